@@ -1,0 +1,43 @@
+// The run settings, filled once from the command line, and the parser
+// with its usage screens. Return codes are the program's contract with
+// the batch files that call it.
+#pragma once
+#include <cstdint>
+
+struct runsettings {
+  int16_t doerase = 0;
+  int16_t dowrite = 0;
+  int16_t dolock1 = 0;
+  int16_t dolock2 = 0;
+  int16_t dolock3 = 0;
+  int16_t doread = 0;
+  int16_t docompare = 0;
+  int16_t dosignature = 0;
+  int16_t devicetype = 2;
+  int16_t portnumber = 0;
+  uint16_t portbase = 0;
+  int16_t repeats = 0;
+  int16_t forceall = 0;
+  int16_t generate = 0;
+  int16_t checksum = 0;
+  int16_t quiet = 0;
+  int16_t commconst = -1;
+  int16_t xtpowerup = 1;
+  int16_t checktype = 1;
+  int16_t overwrite = 0;
+  int16_t hwtest = 0;
+  char filename[80] = {};
+};
+
+extern runsettings rs;
+
+// Return codes.
+enum : int {
+  rcok = 0, rcusage = 1, rcesc = 2, rcfile = 3, rcbreak = 4, rccompare = 5
+};
+
+// One pass over the arguments (argv[1] on); shows the usage screen and
+// ends with code 1 on any error.
+void parsecommandline(int argc, char** argv);
+[[noreturn]] void usagescreen();
+void usagetext();              // both screens' text, no waiting (--help)

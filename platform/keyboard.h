@@ -1,0 +1,20 @@
+// The keyboard as DOS gave it: key waiting?, read with or without echo,
+// push back. On a terminal keys are read raw; escape sequences of arrow and
+// function keys arrive as one key (extkey), never as ESC. When standard
+// input is not a terminal its bytes are the keys; at its end no key waits
+// and a blocking read returns ESC.
+#pragma once
+
+namespace pc {
+
+constexpr int esckey = 27;
+constexpr int extkey = 0;       // an arrow, function or other multi-byte key
+
+void kbdinit();                 // raw mode on a terminal; called once
+void kbdrestore();              // terminal modes as they were
+bool kbhit();
+int getch();                    // blocks; no echo
+int getche();                   // blocks; echoes the key
+void ungetch(int key);
+
+}  // namespace pc

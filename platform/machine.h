@@ -1,0 +1,38 @@
+// Selecting the machine the programs run on, from the long options that
+// the DOS-style command line never uses: the simulator (--sim...), ppdev
+// (default) or direct I/O (--io=direct --lpt=...). Start-up and the
+// orderly end of the platform.
+#pragma once
+#include <string>
+
+namespace pc {
+
+enum class optresult { ok, help, version, error };
+
+// Takes the platform's long options and --help/--version out of argv
+// (argc shrinks). On error, msg says why.
+optresult takeoptions(int& argc, char** argv, std::string& msg);
+
+// Text for --help: the machine options, one per line.
+const char* optionshelp();
+
+// Brings up console, keyboard, signals and the machine. False with msg
+// when the machine cannot be set up (bad simulator state file, say).
+bool platformstart(std::string& msg);
+
+// Ends the platform: socket state saved, report written, ports released,
+// terminal restored. Safe to call more than once.
+void platformend();
+
+bool onsimulator();
+
+// The part in the socket of the selected device row: the simulator takes it
+// when --sim-chip named none. False with msg when its state cannot be had.
+bool devicechosen(const char* part, std::string& msg);
+
+// For in-process tests: route the ports and the clock to a simulator that
+// sim::start has brought up.
+void attachsim();
+void detachsim();
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+// The simulated PC: its I/O space (LPT ports with programmer boards or
+// nothing on them, channel 0 of the PC timer), its BIOS data area, its
+// speaker and its clock, real or virtual. One machine per process.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+enum class portkind { none, empty, board };
+
+struct faults {
+  bool noboard = false;     // the board does not answer the loop-back
+  bool nopower = false;     // the board has no supply
+  bool neverready = false;  // READY never comes after a write
+  std::vector<std::pair<uint16_t, uint8_t>> stuck;  // address, bits held at 1
+  int weak = 1;             // write strobes a byte needs before it holds
+  bool othersig = false;    // the chip answers sig instead of its own
+  std::array<uint8_t, 3> sig{};
+};
+
+struct config {
+  bool virtualtime = false;
+  std::string chip;         // part name, "none" for an empty socket, "" = later
+  std::string statefile;    // "" = the default beside the user's state
+  std::array<portkind, 4> ports{portkind::board, portkind::none, portkind::none,
+                                portkind::none};
+  faults fault;
+  std::string reportfile;   // "" = none
+  std::string tracefile;    // "" = none
+};
+
+// Option values as the command line gives them; false with err on a bad one.
+bool parsefaults(const std::string& list, faults& f, std::string& err);
+bool parseports(const std::string& list, std::array<portkind, 4>& p, std::string& err);
+bool knownchip(const std::string& name);  // includes "none"
+
+bool start(const config& cfg, std::string& err);
+// The chip of the selected device row, when --sim-chip did not name one.
+bool insertdefault(const std::string& part, std::string& err);
+void stop();                  // state synced, report and trace written
+bool running();
+
+uint8_t in(uint16_t port);
+void out(uint16_t port, uint8_t value);
+uint16_t biosword(uint16_t offset);
+void holdticks(bool on);      // cli/sti around the tick-count reads
+
+uint64_t now();               // ns since the machine started
+bool virtualtime();
+void advance(uint64_t ns);    // virtual time only: loop passes, delays
+
+void tone(unsigned hz);
+void notone();
+
+}  // namespace sim
