@@ -4,6 +4,7 @@
 #include <string>
 #include "app/runseq.h"
 #include "app/settings.h"
+#include "image/image.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   } catch (const pc::programend& e) {
     code = e.code;
   }
+  releaseworkarea();
   pc::platformend();
   return code;
 }
