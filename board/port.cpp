@@ -1,0 +1,236 @@
+// The main board through the LPT registers: register shadows, the serial
+// chain (chip data, address low, address high, control byte) clocked in
+// step and copied out by one latch strobe, the serial read-back, READY,
+// and the named line operations with their settling waits.
+#include "board/port.h"
+
+#include "app/settings.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "platform/ioport.h"
+#include "platform/timebase.h"
+
+chainstate chain;
+
+void setports(uint16_t base) {
+  chain.dataport = base;
+  chain.statusport = uint16_t(base + 1);
+  chain.ctrlport = uint16_t(base + 2);
+}
+
+void portout(uint16_t port, uint8_t value) {
+  pc::outportb(port, value);
+  portpause();
+}
+
+void chainclock() {
+  portout(chain.dataport, chain.datashadow | 0x01);
+  portout(chain.dataport, chain.datashadow);
+  portout(chain.ctrlport, chain.ctrlshadow | 0x04);
+  portout(chain.ctrlport, chain.ctrlshadow);
+}
+
+void chainlatch() {
+  portout(chain.dataport, chain.datashadow | 0x40);
+  portout(chain.dataport, chain.datashadow);
+}
+
+void chainsend() {
+  // The outputs change only at the latch, so an unchanged chain needs no
+  // transfer.
+  if (chain.chaindata == chain.sentdata && chain.chainaddr == chain.sentaddr &&
+      chain.ctrlbyte == chain.sentctrl)
+    return;
+
+  // The AT89C55 takes A13 and A14 on the pins where the board puts chain
+  // bits 14 and 13.
+  uint16_t wire = chain.chainaddr;
+  if (dev.devicetype == 13 || dev.devicetype == 14) {
+    uint16_t b13 = (wire >> 13) & 1;
+    uint16_t b14 = (wire >> 14) & 1;
+    wire = uint16_t((wire & ~0x6000) | b13 << 14 | b14 << 13);
+  }
+
+  chain.sentdata = chain.chaindata;
+  chain.sentaddr = chain.chainaddr;
+  chain.sentctrl = chain.ctrlbyte;
+
+  const uint8_t addrlow = uint8_t(wire);
+  const uint8_t addrhigh = uint8_t(wire >> 8);
+  for (uint8_t m = 0x80; m != 0; m >>= 1) {
+    // Keep PROG, XT and the driver enable; the three serial inputs.
+    uint8_t d = chain.datashadow & 0xB0;
+    if (chain.chaindata & m) d |= 0x02;
+    if (addrlow & m) d |= 0x04;
+    if (addrhigh & m) d |= 0x08;
+    chain.datashadow = d;
+    portout(chain.dataport, d);
+
+    // Keep bit 0 and the read-back select; the control bit goes out
+    // inverted, the port inverts pin 14 back.
+    uint8_t c = chain.ctrlshadow & 0x09;
+    if (!(chain.ctrlbyte & m)) c |= 0x02;
+    chain.ctrlshadow = c;
+    portout(chain.ctrlport, c);
+
+    chainclock();
+  }
+  chain.datashadow &= 0xB0;
+  chain.ctrlshadow = uint8_t((chain.ctrlshadow & 0x09) | 0x02);
+  portout(chain.ctrlport, chain.ctrlshadow);
+  chainlatch();
+}
+
+void setdata(uint8_t b) {
+  chain.chaindata = b;
+  chainsend();
+}
+
+uint8_t datain() {
+  // The select bit loads the read-back register from the chip's data bus;
+  // bit 7 shows at once, each clock brings the next. A 0 read is a 1.
+  chain.ctrlshadow |= 0x08;
+  portout(chain.ctrlport, chain.ctrlshadow);
+  uint8_t result = 0;
+  for (uint8_t m = 0x80; m != 0; m >>= 1) {
+    uint8_t status = pc::inportb(chain.statusport);
+    chainclock();
+    if (!(status & 0x20)) result |= m;
+  }
+  chain.ctrlshadow &= uint8_t(~0x08);
+  portout(chain.ctrlport, chain.ctrlshadow);
+  return result;
+}
+
+int readyin() { return (pc::inportb(chain.statusport) & 0x40) ? 0 : 1; }
+
+void ledon() {
+  chain.ctrlbyte &= uint8_t(~0x80);
+  chainsend();
+}
+
+void ledoff() {
+  chain.ctrlbyte |= 0x80;
+  chainsend();
+}
+
+void uccset() {
+  chain.ctrlbyte |= 0x01;
+  chainsend();
+  pc::delayms(50);
+}
+
+void uccres() {
+  chain.ctrlbyte &= uint8_t(~0x01);
+  chainsend();
+  pc::delayms(50);
+}
+
+void upp5set() {
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte | 0x04) & ~0x02);
+  chainsend();
+}
+
+// Address bit 15 picks the 12 V level: 1 for 12 V, 0 for 12.5 V.
+void upp12set() {
+  if (dev.upp125)
+    chain.chainaddr &= 0x7FFF;
+  else
+    chain.chainaddr |= 0x8000;
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte | 0x02) & ~0x04);
+  chainsend();
+}
+
+void uppres() {
+  chain.ctrlbyte &= uint8_t(~0x06);
+  chainsend();
+  pc::delayms(50);
+}
+
+void uppoff() {
+  chain.ctrlbyte &= uint8_t(~0x06);
+  chainsend();
+  wait10us(50);
+}
+
+void setmode(int n) {
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte & ~0x78) | (n & 0x0F) << 3);
+  chainsend();
+}
+
+// XT and PROG are active low at the register.
+void xtset() {
+  chain.datashadow &= uint8_t(~0x20);
+  portout(chain.dataport, chain.datashadow);
+}
+
+void xtres() {
+  chain.datashadow |= 0x20;
+  portout(chain.dataport, chain.datashadow);
+}
+
+void progset() {
+  chain.datashadow &= uint8_t(~0x80);
+  portout(chain.dataport, chain.datashadow);
+}
+
+void progres() {
+  chain.datashadow |= 0x80;
+  portout(chain.dataport, chain.datashadow);
+}
+
+void dataoutset() {
+  chain.datashadow |= 0x10;
+  portout(chain.dataport, chain.datashadow);
+}
+
+void dataoutres() {
+  chain.datashadow &= uint8_t(~0x10);
+  portout(chain.dataport, chain.datashadow);
+}
+
+void uppset() {
+  if (dev.upp5v)
+    upp5set();
+  else
+    upp12set();
+}
+
+void uppon() {
+  uppset();
+  wait10us(5);
+}
+
+void upp5on() {
+  upp5set();
+  wait10us(10);
+}
+
+void uccuppon() {
+  uccset();
+  uppset();
+  pc::delayms(50);
+}
+
+void poweron() {
+  if (rs.xtpowerup) xtset();
+  uccset();
+  progset();
+  upp5set();
+  pc::delayms(50);
+  if (rs.xtpowerup) xtres();
+}
+
+// The safe state: 12 V comes down to 5 V before Upp goes off, then Ucc.
+void poweroff() {
+  chain.chaindata = 0;
+  chain.chainaddr = 0;
+  upp5set();
+  setmode(0);
+  progres();
+  xtres();
+  uppres();
+  dataoutres();
+  uccres();
+  pc::delayms(50);
+}

@@ -1,0 +1,202 @@
+// The AT89C procedures of both families in parallel programming mode:
+// address step, strobe, READY wait, byte program and read, the write and
+// read passes, chip erase, lock bits and the signature. The 20-pin parts
+// count addresses inside the chip (reset at power-up, stepped by XT) and
+// are strobed on PROG; the 40-pin parts take the address from the chain
+// and are strobed on XT (ALE/PROG).
+#include "devices/at89.h"
+
+#include "app/conops.h"
+#include "app/settings.h"
+#include "board/port.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "image/image.h"
+#include "platform/console.h"
+#include "platform/timebase.h"
+
+devicestate chip;
+
+namespace {
+
+// Mode codes on M1 (bit 0) to M4 (bit 3).
+constexpr int modesignature = 0;
+constexpr int modeerase = 1;
+constexpr int modelock2 = 3;
+constexpr int modelock3 = 5;   // 40-pin: P2.6 high, P2.7 low, P3.6 high, P3.7 low
+constexpr int moderead = 12;
+constexpr int modewrite = 14;
+constexpr int modelock1 = 15;
+
+void progressline(uint16_t address) { pc::cprintf("\rAddress: %04Xh", address); }
+
+}  // namespace
+
+void nextaddr() {
+  xtset();
+  xtres();
+}
+
+void strobe(bool longpulse) {
+  if (is20pin())
+    progres();
+  else
+    xtres();
+  if (longpulse)
+    pc::delayms(30);
+  else
+    wait10us(10);
+  if (is20pin())
+    progset();
+  else
+    xtset();
+}
+
+// The chip needs no time limit: only ESC ends a wait for a part that
+// never gets ready. The first look comes 1 ms after the strobe.
+void waitready() {
+  pc::delayms(1);
+  while (!readyin()) esccheck();
+}
+
+// Upp rises 50 us before the strobe and falls back to 5 V once the chip
+// is ready again.
+void progbyte(uint16_t address, uint8_t value) {
+  if (!is20pin()) chain.chainaddr = address;
+  setdata(value);
+  uppon();
+  strobe(false);
+  waitready();
+  upp5on();
+  if (is20pin()) nextaddr();
+}
+
+uint8_t readbyte(uint16_t address) {
+  if (is20pin()) {
+    uint8_t b = datain();
+    nextaddr();
+    return b;
+  }
+  chain.chainaddr = address;
+  chainsend();
+  return datain();
+}
+
+void writepass() {
+  uint16_t n = rs.forceall ? dev.devicesize : img.datalength;
+  if (is20pin()) {
+    poweron();
+    setmode(modewrite);
+    uccuppon();
+    dataoutset();
+    for (uint16_t a = 0; a < n; ++a) {
+      progressline(a);
+      progbyte(a, img.imagebuffer[a]);
+    }
+    pc::cprintf("\r");
+    dataoutres();
+    poweroff();
+    return;
+  }
+  poweron();
+  setmode(modewrite);
+  xtset();
+  dataoutset();
+  uccuppon();
+  for (uint16_t a = 0; a < n; ++a) {
+    chain.chainaddr = a;
+    progressline(a);
+    progbyte(a, img.imagebuffer[a]);
+  }
+  pc::cprintf("\r");
+  uppres();
+  dataoutres();
+  poweroff();
+}
+
+void readpass() {
+  uint16_t n = (rs.forceall || rs.doread) ? dev.devicesize : img.datalength;
+  if (is20pin()) {
+    poweron();
+    dataoutres();
+    setmode(moderead);
+    progset();
+    for (uint16_t a = 0; a < n; ++a) {
+      progressline(a);
+      img.readbuffer[a] = readbyte(a);
+    }
+    pc::cprintf("\r");
+    progres();
+    poweroff();
+    return;
+  }
+  poweron();
+  dataoutres();
+  setmode(moderead);
+  progset();
+  xtset();
+  // The address is out before the progress line; the byte is sampled after.
+  for (uint16_t a = 0; a < n; ++a) {
+    chain.chainaddr = a;
+    chainsend();
+    progressline(a);
+    img.readbuffer[a] = datain();
+  }
+  pc::cprintf("\r");
+  xtres();
+  progres();
+  poweroff();
+}
+
+// No READY wait and no blank check: the 30 ms strobe is the whole erase.
+void chiperase() {
+  poweron();
+  setmode(modeerase);
+  if (!is20pin()) xtset();
+  uccuppon();
+  strobe(true);
+  poweroff();
+}
+
+void writelock(int n) {
+  if (is20pin()) {
+    poweron();
+    if (n == 3) {
+      poweroff();
+      pc::cprintf("\r\n\aError: cannot write bit lock 3\r\n");
+      return;
+    }
+    setmode(n == 1 ? modelock1 : modelock2);
+    uccuppon();
+    strobe(false);
+    waitready();
+    poweroff();
+    return;
+  }
+  poweron();
+  setmode(n == 1 ? modelock1 : n == 2 ? modelock2 : modelock3);
+  xtset();
+  uccuppon();
+  strobe(false);
+  waitready();
+  poweroff();
+}
+
+void readsignature() {
+  uint32_t b[3];
+  poweron();
+  dataoutres();
+  setmode(modesignature);
+  progset();
+  if (is20pin()) {
+    for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(i));
+    progres();
+  } else {
+    xtset();
+    for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(0x30 + i));
+    xtres();
+    progres();
+  }
+  poweroff();
+  chip.devicesig = b[0] << 16 | b[1] << 8 | b[2];
+}
