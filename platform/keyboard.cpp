@@ -1,0 +1,158 @@
+// The keyboard on standard input: raw mode on a terminal, escape sequences
+// of arrow and function keys folded into one key, a lone ESC told from the
+// start of a sequence by a short wait. Redirected input is read as it is;
+// its end answers every read with ESC.
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/breaks.h"
+#include "platform/console.h"
+
+namespace pc {
+
+namespace {
+
+// The bytes of one escape sequence leave a terminal together; a lone ESC
+// is one that nothing follows within this time.
+constexpr int followms = 30;
+
+struct keyboardstate {
+  bool terminal = false;
+  bool raw = false;
+  termios saved{};
+  unsigned char buf[256] = {};
+  std::size_t head = 0;
+  std::size_t tail = 0;
+  bool ended = false;                   // end of input, or a hung-up terminal
+  int pushed[16] = {};
+  int npushed = 0;
+};
+
+keyboardstate kb;
+bool exithook = false;
+
+// True when a byte is buffered, reading if needed within timeoutms (-1:
+// wait as long as it takes, 0: only what is there now).
+bool fill(int timeoutms) {
+  if (kb.head < kb.tail) return true;
+  if (kb.ended) return false;
+  kb.head = kb.tail = 0;
+  for (;;) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int r = ::poll(&pfd, 1, timeoutms);
+    if (r < 0) {
+      if (errno == EINTR) {
+        servicecheck();
+        continue;
+      }
+      kb.ended = true;
+      return false;
+    }
+    if (r == 0) return false;
+    ssize_t n = ::read(STDIN_FILENO, kb.buf, sizeof kb.buf);
+    if (n > 0) {
+      kb.tail = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) {
+      servicecheck();
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    kb.ended = true;
+    return false;
+  }
+}
+
+int take() { return kb.buf[kb.head++]; }
+
+int peek() { return kb.buf[kb.head]; }
+
+int readkey() {
+  if (kb.npushed > 0) return kb.pushed[--kb.npushed];
+  if (!fill(-1)) return esckey;
+  int b = take();
+  if (b != esckey) return b;
+  // Redirected input has no typing pauses: only bytes already there count.
+  int wait = kb.terminal ? followms : 0;
+  if (!fill(wait)) return esckey;
+  int next = peek();
+  if (next == '[') {
+    // CSI: parameter and intermediate bytes up to a final byte 40h-7Eh.
+    take();
+    while (fill(wait)) {
+      int c = take();
+      if (c >= 0x40 && c <= 0x7E) break;
+    }
+    return extkey;
+  }
+  if (next == 'O') {
+    // SS3: one more byte names the key.
+    take();
+    if (fill(wait)) take();
+    return extkey;
+  }
+  return esckey;  // the other byte is the next key
+}
+
+}  // namespace
+
+void kbdinit() {
+  kbdrestore();
+  kb = keyboardstate{};
+  kb.terminal = ::isatty(STDIN_FILENO) == 1;
+  if (!kb.terminal || ::tcgetattr(STDIN_FILENO, &kb.saved) != 0) return;
+  termios t = kb.saved;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_lflag |= ISIG;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
+  kb.raw = true;
+  if (!exithook) {
+    exithook = true;
+    std::atexit(kbdrestore);
+  }
+}
+
+void kbdrestore() {
+  if (!kb.raw) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &kb.saved);
+  kb.raw = false;
+}
+
+bool kbhit() {
+  servicecheck();
+  conflush();
+  return kb.npushed > 0 || fill(0);
+}
+
+int getch() {
+  servicecheck();
+  conflush();
+  return readkey();
+}
+
+int getche() {
+  int key = getch();
+  bool shown = key == '\r' || key == '\n' || key == '\b' || key == '\t' ||
+               (key >= 0x20 && key != 0x7F);
+  // The key's byte goes out as it came in, so typed UTF-8 stays whole.
+  if (shown) cprintf("%c", key);
+  return key;
+}
+
+void ungetch(int key) {
+  if (kb.npushed < static_cast<int>(std::size(kb.pushed))) kb.pushed[kb.npushed++] = key;
+}
+
+}  // namespace pc

@@ -1,0 +1,151 @@
+// The console: colour sequences, their lazy emission, code page 437, and
+// plain text when the output is not a terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/sgr.h"
+#include "test_console_fds.h"
+
+namespace {
+
+TEST(Sgr, EveryColourAndBlink) {
+  struct row {
+    int attr;
+    bool blinkmode;
+    const char* sgr;
+  };
+  const row rows[] = {
+      {pc::black, true, "\x1b[0;30m"},        {pc::blue, true, "\x1b[0;34m"},
+      {pc::green, true, "\x1b[0;32m"},        {pc::cyan, true, "\x1b[0;36m"},
+      {pc::red, true, "\x1b[0;31m"},          {pc::magenta, true, "\x1b[0;35m"},
+      {pc::brown, true, "\x1b[0;33m"},        {pc::lightgray, true, "\x1b[0;37m"},
+      {pc::darkgray, true, "\x1b[0;90m"},     {pc::lightblue, true, "\x1b[0;94m"},
+      {pc::lightgreen, true, "\x1b[0;92m"},   {pc::lightcyan, true, "\x1b[0;96m"},
+      {pc::lightred, true, "\x1b[0;91m"},     {pc::lightmagenta, true, "\x1b[0;95m"},
+      {pc::yellow, true, "\x1b[0;93m"},       {pc::white, true, "\x1b[0;97m"},
+      {0x87, true, "\x1b[0;37;5m"},           {0x8C, true, "\x1b[0;91;5m"},
+      {0x8C, false, "\x1b[0;91m"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(pc::sgrfor(r.attr, r.blinkmode), r.sgr) << "attribute " << r.attr;
+}
+
+// Console output into a pseudo-terminal, as a user would see it.
+class ConsoleTerminal : public ::testing::Test {
+ protected:
+  fdtest::ptypair pty;
+  fdtest::redirect out{STDOUT_FILENO, pty.slave};
+  void SetUp() override { pc::coninit(); }
+  std::string seen() {
+    pc::conflush();
+    out.restore();
+    if (::write(pty.slave, "#end#", 5) != 5) return {};
+    return pty.readuntil("#end#");
+  }
+};
+
+TEST_F(ConsoleTerminal, ColourSentOnlyWhenItChanges) {
+  ASSERT_TRUE(pc::conisterminal());
+  pc::textattr(pc::lightred);
+  pc::cputs("a");
+  pc::cputs("b");
+  pc::textattr(pc::lightred);
+  pc::cprintf("%c", 'c');
+  pc::textattr(pc::yellow);
+  pc::cputs("d");
+  pc::outputs("e");
+  pc::outprintf("%d", 7);
+  pc::cputs("g");
+  pc::textattr(pc::blink | pc::lightred);
+  pc::cputs("h");
+  pc::conrestore();
+  EXPECT_EQ(seen(),
+            "\x1b[0;91mabc\x1b[0;93md\x1b[0me7\x1b[0;93mg\x1b[0;91;5mh\x1b[0m");
+}
+
+TEST_F(ConsoleTerminal, BlinkBitIgnoredWithBlinkModeOff) {
+  pc::setblink(false);
+  pc::textattr(pc::blink | pc::white);
+  pc::cputs("x");
+  pc::textattr(pc::white);
+  pc::cputs("y");
+  pc::conrestore();
+  EXPECT_EQ(seen(), "\x1b[0;97mxy\x1b[0m");
+}
+
+TEST_F(ConsoleTerminal, ScreenAndCursorAndRestoreTwice) {
+  pc::clrscr();
+  pc::hidecursor();
+  pc::outputs("z");
+  pc::conrestore();
+  pc::conrestore();
+  EXPECT_EQ(seen(), "\x1b[2J\x1b[H\x1b[?25lz\x1b[?25h");
+}
+
+TEST_F(ConsoleTerminal, RestoreShowsCursorOnlyWhenHidden) {
+  pc::hidecursor();
+  pc::normalcursor();
+  pc::textattr(pc::green);
+  pc::cputs("q");
+  pc::conrestore();
+  EXPECT_EQ(seen(), "\x1b[?25l\x1b[?25h\x1b[0;32mq\x1b[0m");
+}
+
+// Output into a pipe: batch use.
+class ConsolePipe : public ::testing::Test {
+ protected:
+  fdtest::pipepair pipe;
+  fdtest::redirect out{STDOUT_FILENO, pipe.w};
+  void SetUp() override { pc::coninit(); }
+  std::string seen() {
+    pc::conrestore();
+    out.restore();
+    return pipe.drain();
+  }
+};
+
+TEST_F(ConsolePipe, NoEscapeSequencesAtAll) {
+  EXPECT_FALSE(pc::conisterminal());
+  pc::clrscr();
+  pc::hidecursor();
+  pc::textattr(pc::blink | pc::lightred);
+  pc::cputs("Compare error !!!\r\n");
+  pc::outputs("plain\n");
+  pc::textattr(pc::lightgreen);
+  pc::cprintf("READY %d\a\n\r", 1);
+  pc::normalcursor();
+  EXPECT_EQ(seen(), "Compare error !!!\r\nplain\nREADY 1\a\n\r");
+}
+
+TEST_F(ConsolePipe, CodePage437ShownAsUtf8) {
+  pc::cputs("100 \xE6s, 1\xF3n\xF3" "4, 20\xF8, \xB0\xDB\xC9\xCD\xBB, \x80\xFF.");
+  EXPECT_EQ(seen(), "100 \u00B5s, 1\u2264n\u22644, 20\u00B0, \u2591\u2588\u2554\u2550\u2557, "
+                    "\u00C7\u00A0.");
+}
+
+TEST_F(ConsolePipe, FormatTranslatedArgumentsNot) {
+  pc::cprintf("\xE6P '%s' %02hX\r\n", "caf\xC3\xA9-\xE6.bin", static_cast<unsigned short>(0xab));
+  pc::outprintf("\xF3%s\xF3", "\xF3");
+  EXPECT_EQ(seen(), "\u00B5P 'caf\xC3\xA9-\xE6.bin' AB\r\n\u2264\xF3\u2264");
+}
+
+TEST_F(ConsolePipe, LongTextKeepsItsOrder) {
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    if (i % 2)
+      pc::outputs(line.c_str());
+    else
+      pc::cprintf("%s", line.c_str());
+    expected += line;
+  }
+  std::string wide(5000, 'w');
+  pc::cprintf("<%s>", wide.c_str());
+  expected += "<" + wide + ">";
+  EXPECT_EQ(seen(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The keyboard: escape sequences as one key, a lone ESC, ESC before another
+// key, the end of redirected input, push-back, echo and the raw mode.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "test_console_fds.h"
+
+namespace {
+
+std::vector<int> keys(int n) {
+  std::vector<int> k;
+  for (int i = 0; i < n; ++i) k.push_back(pc::getch());
+  return k;
+}
+
+class KeysFromPipe : public ::testing::Test {
+ protected:
+  fdtest::pipepair in;
+  fdtest::redirect redir{STDIN_FILENO, in.r};
+  void TearDown() override { pc::kbdrestore(); }
+};
+
+TEST_F(KeysFromPipe, SequencesLoneEscAndEndOfInput) {
+  struct row {
+    const char* name;
+    std::string bytes;
+    std::vector<int> expected;
+  };
+  const std::vector<row> rows = {
+      {"arrow", "\x1b[A", {pc::extkey}},
+      {"function key with parameters", "\x1b[15;2~x", {pc::extkey, 'x'}},
+      {"SS3 key", "\x1bOPy", {pc::extkey, 'y'}},
+      {"ESC before a letter", "\x1bxz", {pc::esckey, 'x', 'z'}},
+      {"two ESC", "\x1b\x1b", {pc::esckey, pc::esckey}},
+      {"ESC last", "a\x1b", {'a', pc::esckey}},
+      {"ESC bracket cut short", "\x1b[1", {pc::extkey}},
+      {"control keys", "\x11\x13\r", {17, 19, '\r'}},
+      {"high bytes", "\xC3\xA9", {0xC3, 0xA9}},
+  };
+  for (const auto& r : rows) {
+    fdtest::pipepair p;
+    fdtest::redirect one{STDIN_FILENO, p.r};
+    p.write(r.bytes);
+    p.closewrite();
+    pc::kbdinit();
+    EXPECT_EQ(keys(static_cast<int>(r.expected.size())), r.expected) << r.name;
+    EXPECT_FALSE(pc::kbhit()) << r.name;
+    EXPECT_EQ(pc::getch(), pc::esckey) << r.name;
+    EXPECT_EQ(pc::getch(), pc::esckey) << r.name;
+  }
+}
+
+TEST_F(KeysFromPipe, KeyWaitingOnlyWhenBytesAreThere) {
+  pc::kbdinit();
+  EXPECT_FALSE(pc::kbhit());
+  in.write("q");
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_EQ(pc::getch(), 'q');
+  EXPECT_FALSE(pc::kbhit());
+}
+
+TEST_F(KeysFromPipe, PushedBackKeyComesFirst) {
+  in.write("b");
+  in.closewrite();
+  pc::kbdinit();
+  pc::ungetch('a');
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_EQ(keys(2), (std::vector<int>{'a', 'b'}));
+  pc::ungetch('c');
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_EQ(pc::getch(), 'c');
+  EXPECT_FALSE(pc::kbhit());
+}
+
+TEST_F(KeysFromPipe, EchoGoesThroughTheConsole) {
+  fdtest::pipepair out;
+  fdtest::redirect redirout{STDOUT_FILENO, out.w};
+  pc::coninit();
+  pc::cputs("? ");
+  in.write("o\x1b[B\xE6");
+  in.closewrite();
+  pc::kbdinit();
+  EXPECT_EQ(pc::getche(), 'o');
+  EXPECT_EQ(pc::getche(), pc::extkey);
+  EXPECT_EQ(pc::getche(), 0xE6);
+  EXPECT_EQ(pc::getche(), pc::esckey);
+  pc::conrestore();
+  redirout.restore();
+  EXPECT_EQ(out.drain(), "? o\xE6");
+}
+
+TEST(KeysFromTerminal, RawModeAndBack) {
+  fdtest::ptypair pty(false);
+  fdtest::redirect redir{STDIN_FILENO, pty.slave};
+  termios before{};
+  ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+  pc::kbdinit();
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(pty.slave, &raw), 0);
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  EXPECT_FALSE(raw.c_iflag & IXON);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+  EXPECT_EQ(raw.c_oflag, before.c_oflag);
+  EXPECT_EQ(raw.c_iflag | IXON, before.c_iflag | IXON);
+
+  pty.type("k\x1b[15~\x11\x13");
+  EXPECT_EQ(keys(4), (std::vector<int>{'k', pc::extkey, 17, 19}));
+  pty.type("\x1b");
+  EXPECT_EQ(pc::getch(), pc::esckey);
+  pty.type("\x1bOA\x1bm");
+  EXPECT_EQ(keys(3), (std::vector<int>{pc::extkey, pc::esckey, 'm'}));
+  EXPECT_FALSE(pc::kbhit());
+
+  pc::kbdrestore();
+  pc::kbdrestore();
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+}  // namespace
