@@ -19,9 +19,13 @@ class pit {
   uint32_t ticks(uint64_t t) const;                       // 0040:006C
 
  private:
-  uint64_t counts(uint64_t t) const { return t * hz / 1000000000ull; }
+  // Split at whole seconds so that a clock of days does not overflow.
+  uint64_t counts(uint64_t t) const {
+    return t / 1000000000ull * hz + t % 1000000000ull * hz / 1000000000ull;
+  }
   uint32_t reload() const { return reload_ ? reload_ : 65536u; }
   uint16_t countnow(uint64_t t) const;
+  void load(uint64_t t);
 
   uint64_t loadcount_ = 0;   // input clocks at the last load
   uint64_t baseticks_ = 0;   // ticks (not wrapped) at the last load
@@ -34,6 +38,7 @@ class pit {
   bool latched_ = false;
   uint16_t latch_ = 0;
   bool readhigh_ = false;
+  uint16_t held_ = 0;        // the count while stopped by a control word
 };
 
 }  // namespace sim

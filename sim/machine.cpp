@@ -1,0 +1,206 @@
+// The simulated PC: I/O dispatch to the boards and the timer, the BIOS
+// data area, the speaker count, the clock, and bringing the socket's chip
+// and its state up and down.
+#include "sim/machine.h"
+
+#include <ctime>
+#include <optional>
+
+#include "sim/board.h"
+#include "sim/breaches.h"
+#include "sim/chip.h"
+#include "sim/clock.h"
+#include "sim/pit.h"
+#include "sim/report.h"
+#include "sim/state.h"
+#include "sim/trace.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::array<uint16_t, 4> lptbase{0x378, 0x278, 0x3BC, 0x2BC};
+constexpr uint64_t accessns = 1000;     // one I/O access on virtual time
+constexpr uint32_t noon = pit::ticksperday / 2;
+constexpr uint8_t pitcode = 0x80;       // port map: 4 * (slot + 1) + register, or the timer
+
+struct machine {
+  config cfg;
+  bool running = false;
+  std::array<uint8_t, 0x400> portmap{};
+  std::array<std::optional<board>, 4> boards;
+  int chipslot = -1;                    // the board whose socket takes the chip
+  std::optional<chipstate> state;
+  std::optional<chip> socketchip;
+  pit timer;
+  bool holding = false;
+  uint32_t heldticks = 0;
+  unsigned tones = 0;
+  vcdtrace trace;
+  int speakersig = 0;
+};
+
+machine m;
+
+// Ticks of the host's local time of day, for real time.
+uint32_t ticksnow() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local;
+  localtime_r(&ts.tv_sec, &local);
+  const double secs = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                      static_cast<double>(ts.tv_nsec) / 1e9;
+  return static_cast<uint32_t>(secs * pit::ticksperday / 86400.0) % pit::ticksperday;
+}
+
+bool insertchip(const std::string& name, std::string& err) {
+  const part* p = findpart(name);
+  if (!p) {
+    err = "the simulator has no chip " + name;
+    return false;
+  }
+  if (m.chipslot < 0) return true;      // no board, no socket
+  std::string path = m.cfg.statefile;
+  if (path.empty()) {
+    path = defaultstate(std::string(p->name), err);
+    if (path.empty()) return false;
+  }
+  m.state.emplace();
+  if (!m.state->open(path, std::string(p->name), p->size, err)) {
+    m.state.reset();
+    return false;
+  }
+  m.socketchip.emplace(*p, *m.state, m.cfg.fault);
+  m.boards[m.chipslot]->insert(&*m.socketchip);
+  return true;
+}
+
+void teardown() {
+  for (auto& b : m.boards) b.reset();
+  m.socketchip.reset();
+  m.state.reset();
+  m.portmap.fill(0);
+  m.running = false;
+}
+
+}  // namespace
+
+bool start(const config& cfg, std::string& err) {
+  if (m.running) stop();
+  m.cfg = cfg;
+  breaches().clear();
+  clock::startclock(cfg.virtualtime);
+  m.timer.reset(clock::now(), cfg.virtualtime ? noon : ticksnow());
+  m.holding = false;
+  m.tones = 0;
+  m.chipslot = -1;
+  m.portmap.fill(0);
+  m.portmap[0x40] = pitcode;
+  m.portmap[0x43] = pitcode;
+  for (int i = 0; i < 4; ++i) {
+    if (cfg.ports[i] == portkind::none) continue;
+    m.boards[i].emplace(cfg.ports[i], cfg.fault);
+    for (uint8_t r = 0; r < 3; ++r) m.portmap[lptbase[i] + r] = static_cast<uint8_t>(4 * (i + 1) + r);
+    if (cfg.ports[i] == portkind::board) m.chipslot = i;
+  }
+  if (!cfg.tracefile.empty()) {
+    if (!m.trace.open(cfg.tracefile, err)) {
+      teardown();
+      return false;
+    }
+    for (int i = 0; i < 4; ++i)
+      if (m.boards[i]) m.boards[i]->tracewith(&m.trace, i + 1);
+    m.speakersig = m.trace.add("pc", "speaker_hz", 0);
+    m.trace.begin();
+  }
+  if (!cfg.chip.empty() && cfg.chip != "none" && !insertchip(cfg.chip, err)) {
+    m.trace.close();
+    teardown();
+    return false;
+  }
+  m.running = true;
+  return true;
+}
+
+bool insertdefault(const std::string& part, std::string& err) {
+  if (!m.running || !m.cfg.chip.empty() || m.socketchip) return true;
+  m.cfg.chip = part;
+  return insertchip(part, err);
+}
+
+void stop() {
+  if (!m.running) return;
+  const board* b = m.chipslot >= 0 ? &*m.boards[m.chipslot] : nullptr;
+  reportstate r;
+  if (b) {
+    r.ucc = b->lines().ucc;
+    r.vpp = b->lines().vpp;
+    r.led = b->ledlit();
+  }
+  r.tones = m.tones;
+  r.chip = m.socketchip ? std::string(m.socketchip->info().name) : "none";
+  if (m.state) m.state->close();
+  if (m.trace.on()) {
+    m.trace.set(m.speakersig, clock::now(), 0);
+    m.trace.close();
+  }
+  if (!m.cfg.reportfile.empty()) writereport(m.cfg.reportfile, r, breaches());
+  teardown();
+}
+
+bool running() { return m.running; }
+
+uint8_t in(uint16_t port) {
+  uint8_t v = 0xFF;
+  const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
+  if (code == pitcode) v = m.timer.read(port, clock::now());
+  else if (code) v = m.boards[code / 4 - 1]->read(code & 3);
+  if (clock::virt) clock::vnow += accessns;
+  return v;
+}
+
+void out(uint16_t port, uint8_t value) {
+  const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
+  if (code == pitcode) m.timer.write(port, value, clock::now());
+  else if (code) m.boards[code / 4 - 1]->write(code & 3, value);
+  if (clock::virt) clock::vnow += accessns;
+}
+
+uint16_t biosword(uint16_t offset) {
+  if (offset >= 0x08 && offset <= 0x0E && !(offset & 1)) {
+    const int n = (offset - 0x08) / 2;
+    return m.running && m.cfg.ports[n] != portkind::none ? lptbase[n] : 0;
+  }
+  if (offset == 0x6C || offset == 0x6E) {
+    const uint32_t t = m.holding ? m.heldticks : m.timer.ticks(clock::now());
+    return static_cast<uint16_t>(offset == 0x6C ? t : t >> 16);
+  }
+  return 0;
+}
+
+void holdticks(bool on) {
+  if (on && !m.holding) m.heldticks = m.timer.ticks(clock::now());
+  m.holding = on;
+}
+
+uint64_t now() { return clock::now(); }
+bool virtualtime() { return clock::virt; }
+
+void advance(uint64_t ns) {
+  if (clock::virt) clock::vnow += ns;
+}
+
+void tone(unsigned hz) {
+  if (hz == 0) {
+    notone();
+    return;
+  }
+  ++m.tones;
+  if (m.trace.on()) m.trace.setreal(m.speakersig, clock::now(), hz);
+}
+
+void notone() {
+  if (m.trace.on()) m.trace.setreal(m.speakersig, clock::now(), 0);
+}
+
+}  // namespace sim

@@ -1,0 +1,111 @@
+// The simulator's option values: fault lists, port kinds, part names.
+#include <cstdlib>
+#include <sstream>
+
+#include "sim/machine.h"
+#include "sim/parts.h"
+
+namespace sim {
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> items;
+  std::string item;
+  std::istringstream in(s);
+  while (std::getline(in, item, sep)) items.push_back(item);
+  if (!s.empty() && s.back() == sep) items.push_back("");
+  return items;
+}
+
+// Decimal, or hexadecimal with 0x.
+bool number(const std::string& s, unsigned long max, unsigned long& v) {
+  if (s.empty()) return false;
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const char* p = s.c_str() + (hex ? 2 : 0);
+  if (*p == 0 || *p == '-' || *p == '+') return false;
+  char* end = nullptr;
+  v = std::strtoul(p, &end, hex ? 16 : 10);
+  return *end == 0 && v <= max;
+}
+
+bool hexbyte(const std::string& s, uint8_t& b) {
+  std::string digits = s;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    digits = digits.substr(2);
+  if (digits.empty() || digits.size() > 2) return false;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(digits.c_str(), &end, 16);
+  if (*end != 0) return false;
+  b = static_cast<uint8_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool parsefaults(const std::string& list, faults& f, std::string& err) {
+  for (const std::string& item : split(list, ',')) {
+    const size_t eq = item.find('=');
+    const std::string key = item.substr(0, eq);
+    const std::string val = eq == std::string::npos ? "" : item.substr(eq + 1);
+    if (eq == std::string::npos && key == "noboard") {
+      f.noboard = true;
+    } else if (eq == std::string::npos && key == "nopower") {
+      f.nopower = true;
+    } else if (eq == std::string::npos && key == "neverready") {
+      f.neverready = true;
+    } else if (key == "stuck") {
+      const auto parts = split(val, ':');
+      unsigned long a, m;
+      if (parts.size() != 2 || !number(parts[0], 0xFFFF, a) || !number(parts[1], 0xFF, m)) {
+        err = "bad fault '" + item + "': stuck=ADDR:MASK";
+        return false;
+      }
+      f.stuck.emplace_back(static_cast<uint16_t>(a), static_cast<uint8_t>(m));
+    } else if (key == "weak") {
+      unsigned long n;
+      if (!number(val, 10000, n) || n < 1) {
+        err = "bad fault '" + item + "': weak=N, N from 1";
+        return false;
+      }
+      f.weak = static_cast<int>(n);
+    } else if (key == "sig") {
+      const auto parts = split(val, ':');
+      if (parts.size() != 3 || !hexbyte(parts[0], f.sig[0]) || !hexbyte(parts[1], f.sig[1]) ||
+          !hexbyte(parts[2], f.sig[2])) {
+        err = "bad fault '" + item + "': sig=B0:B1:B2 in hex";
+        return false;
+      }
+      f.othersig = true;
+    } else {
+      err = "unknown fault '" + item +
+            "' (noboard, nopower, neverready, stuck=ADDR:MASK, weak=N, sig=B0:B1:B2)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool parseports(const std::string& list, std::array<portkind, 4>& p, std::string& err) {
+  const auto items = split(list, ',');
+  if (items.empty() || items.size() > 4) {
+    err = "bad port list '" + list + "': 1 to 4 of board, empty, none";
+    return false;
+  }
+  std::array<portkind, 4> kinds{portkind::none, portkind::none, portkind::none, portkind::none};
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == "board") kinds[i] = portkind::board;
+    else if (items[i] == "empty") kinds[i] = portkind::empty;
+    else if (items[i] == "none") kinds[i] = portkind::none;
+    else {
+      err = "bad port kind '" + items[i] + "' (board, empty, none)";
+      return false;
+    }
+  }
+  p = kinds;
+  return true;
+}
+
+bool knownchip(const std::string& name) { return name == "none" || findpart(name) != nullptr; }
+
+}  // namespace sim

@@ -1,0 +1,27 @@
+// Writing the report file: key=value lines, then one line per breach
+// ("error: 1234.5 us: text").
+#include "sim/report.h"
+
+#include <cstdio>
+
+namespace sim {
+
+bool writereport(const std::string& path, const reportstate& r, const breachlog& log) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    std::perror(path.c_str());
+    return false;
+  }
+  static constexpr const char* volts[] = {"off", "5", "12", "12.5"};
+  std::fprintf(f, "errors=%u\nwarnings=%u\nucc=%d\nupp=%s\nled=%s\ntones=%u\nchip=%s\n",
+               log.errors(), log.warnings(), r.ucc ? 1 : 0, volts[static_cast<int>(r.vpp)],
+               r.led ? "on" : "off", r.tones, r.chip.c_str());
+  for (const breach& b : log.lines())
+    std::fprintf(f, "%s: %.1f us: %s\n", b.error ? "error" : "warning",
+                 static_cast<double>(b.t) / 1000.0, b.text.c_str());
+  const bool ok = std::fclose(f) == 0;
+  if (!ok) std::perror(path.c_str());
+  return ok;
+}
+
+}  // namespace sim

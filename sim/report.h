@@ -1,0 +1,21 @@
+// The report a run leaves: the final line state at the socket, the tone
+// count, the chip, and the breaches with their times.
+#pragma once
+#include <string>
+
+#include "sim/breaches.h"
+#include "sim/chip.h"
+
+namespace sim {
+
+struct reportstate {
+  bool ucc = false;
+  upp vpp = upp::off;
+  bool led = false;     // lit
+  unsigned tones = 0;
+  std::string chip = "none";
+};
+
+bool writereport(const std::string& path, const reportstate& r, const breachlog& log);
+
+}  // namespace sim

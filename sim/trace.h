@@ -1,0 +1,48 @@
+// A VCD trace (timescale 1 ns) of the board lines and socket pins: the
+// signals are declared first, then each change is written with its time.
+// Viewable in GTKWave or PulseView.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class vcdtrace {
+ public:
+  vcdtrace() = default;
+  vcdtrace(const vcdtrace&) = delete;
+  vcdtrace& operator=(const vcdtrace&) = delete;
+  ~vcdtrace();
+
+  bool open(const std::string& path, std::string& err);
+  bool on() const { return f_ != nullptr; }
+
+  // Declarations, before begin(). width 0 declares a real.
+  int add(const std::string& scope, const std::string& name, int width);
+  void begin();                               // header written, time 0
+
+  void set(int id, uint64_t t, uint32_t value);
+  void setz(int id, uint64_t t);              // not driven
+  void setreal(int id, uint64_t t, double value);
+  void close();
+
+ private:
+  struct signal {
+    std::string scope, name, code;
+    int width;
+    bool known = false;
+    bool z = false;
+    uint32_t value = 0;
+    double real = 0;
+  };
+  void stamp(uint64_t t);
+
+  std::FILE* f_ = nullptr;
+  std::vector<signal> sigs_;
+  uint64_t last_ = 0;
+  bool begun_ = false;
+};
+
+}  // namespace sim
