@@ -45,3 +45,5 @@ bool is20pin();
 bool is40pin();
 uint32_t expectedsig();
 const devicerow* catalogrows(int& count);         // the whole table, in order
+// The row's line on the usage screen of edition ed, into buf.
+void usageline(const devicerow& row, edition ed, char* buf, int size);

@@ -1,0 +1,166 @@
+// The command line: one pass over the DOS-style arguments into the run
+// settings, and the two usage screens every command-line error shows.
+#include <cctype>
+#include <cstring>
+
+#include "app/settings.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "image/image.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/progexit.h"
+
+runsettings rs;
+
+namespace {
+
+constexpr const char* version = "4.1";
+constexpr edition thisedition = edmain;
+
+// The number after a switch letter as the C library's atoi reads it
+// (leading blanks, a sign, digits up to the first non-digit), kept in the
+// 16 bits of an int: larger numbers wrap, 32768 and up read as negative.
+int16_t switchnumber(const char* s) {
+  while (std::isspace(static_cast<unsigned char>(*s))) s++;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') s++;
+  uint16_t v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*s)); s++)
+    v = static_cast<uint16_t>(v * 10 + (*s - '0'));
+  if (negative) v = static_cast<uint16_t>(-v);
+  return static_cast<int16_t>(v);
+}
+
+void firstscreen() {
+  pc::outprintf("Veltro Programmer  V %s \n", version);
+  pc::outputs("Veltro programmer team " __DATE__ "   " __TIME__ "\n");
+  pc::outputs("\aCommand line:\n");
+  pc::outputs("VELTRO [filename] [/E] [/W] [/R] [/C] [/W1] [/W2] [/W3] [/S]\n");
+  pc::outputs("                  [/Pn] [/Dn] [/An] [/F] [/H] [/Q] [/N] [/U]...\n");
+  pc::outputs("/E....Erase\n");
+  pc::outputs("/W....Write\n");
+  pc::outputs("/R....Read\n");
+  pc::outputs("/C....Compare\n");
+  pc::outputs("/W1...Write memory lock bit 1\n");
+  pc::outputs("/W2...Write memory lock bit 2\n");
+  pc::outputs("/W3...Write memory lock bit 3 (for AT89C51 and above)\n");
+  pc::outputs("/S....read Signature\n");
+  pc::outputs("/Dn...Device:\n");
+  int count;
+  const devicerow* rows = catalogrows(count);
+  for (int i = 0; i < count; i++) {
+    if (!((rows[i].editions | rows[i].shortonly) & thisedition)) continue;
+    char line[64];
+    usageline(rows[i], thisedition, line, sizeof line);
+    pc::outprintf("%s\n", line);
+  }
+  pc::outputs("                                            Press space for extra options...\n");
+}
+
+void secondscreen() {
+  pc::outputs("Extra options\n\n");
+  pc::outputs("/Pn...LPT Port 1\xF3n\xF3" "4 (default connected port)\n");
+  pc::outputs("/An...repeAt if compare error; 1\xF3n\xF3" "10 (default 0)\n");
+  pc::outputs("/F....Force all range of memory\n");
+  pc::outputs("/Gn...Generate data n=1..test  n=2 or n=0..>00<\n");
+  pc::outputs("/M ...generate checksuM (last byte of memory)\n");
+  pc::outputs("/Q....Quiet (no sound)\n");
+  pc::outputs("/Tn...Time constant for communication\n");
+  pc::outputs("/O....OE=LOW while Ucc up\n");
+  pc::outputs("/N....No check IO type and Windows\n");
+  pc::outputs("/L....Append file without prompting\n");
+  pc::outputs("/Ln...No wait for insert IC (1-start, 2-end)\n");
+  pc::outputs("/L3...Do not test programmable\n");
+  pc::outputs("/U....Overwrite file without asking\n");
+  pc::outputs("/H....Test HW\n");
+  pc::outputs("\nReturn code = 0 if OK.\n\n");
+  pc::outputs("                                                              Press key...\n");
+}
+
+// One switch: "/" or "-", the letter, its number.
+void takeswitch(const char* arg) {
+  int16_t n = arg[1] ? switchnumber(arg + 2) : 0;
+  if (n < 0) usagescreen();
+  switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
+    case 'E': rs.doerase = 1; break;
+    case 'W':
+      if (n == 0) rs.dowrite = 1;
+      else if (n == 1) rs.dolock1 = 1;
+      else if (n == 2) rs.dolock2 = 1;
+      else if (n == 3) rs.dolock3 = 1;
+      else usagescreen();
+      break;
+    case 'R': rs.doread = 1; break;
+    case 'C': rs.docompare = 1; break;
+    case 'S': rs.dosignature = 1; break;
+    case 'D': {
+      const devicerow* row = findrow(n, thisedition);
+      if (!row) usagescreen();
+      selectrow(*row);
+      rs.devicetype = row->devicetype;
+      break;
+    }
+    case 'P':
+      if (n < 1 || n > 4) usagescreen();
+      rs.portbase = pc::biosword(static_cast<uint16_t>(0x08 + 2 * (n - 1)));
+      rs.portnumber = n;
+      break;
+    case 'A':
+      if (n < 2) usagescreen();
+      rs.repeats = static_cast<int16_t>(n - 1);
+      break;
+    case 'F': rs.forceall = 1; break;
+    case 'G': rs.generate = n == 0 ? 2 : n; break;
+    case 'M': rs.checksum = 1; break;
+    case 'Q': rs.quiet = 1; break;
+    case 'T': rs.commconst = arg[2] ? n : timing.timeconst; break;
+    case 'O': rs.xtpowerup = 0; break;
+    case 'N': rs.checktype = 0; break;
+    case 'U': rs.overwrite = 1; break;
+    case 'H': rs.hwtest = 1; break;
+    case 'X': case 'Y': case 'Z': break;
+    default: usagescreen();
+  }
+}
+
+}  // namespace
+
+// A file name that does not fit the 80-character buffer is refused, never
+// cut: a cut name would open, or overwrite, another file.
+void parsecommandline(int argc, char** argv) {
+  if (argc < 2) usagescreen();
+  bool havename = false;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (arg[0] == '/' || arg[0] == '-') {
+      takeswitch(arg);
+      continue;
+    }
+    size_t len = std::strlen(arg);
+    if (havename || len >= sizeof rs.filename) usagescreen();
+    std::memcpy(rs.filename, arg, len + 1);
+    havename = true;
+  }
+  if (is20pin()) rs.xtpowerup = 0;
+}
+
+void usagescreen() {
+  pc::textattr(pc::lightgray);
+  pc::clrscr();
+  firstscreen();
+  if (pc::getch() == ' ') {
+    pc::clrscr();
+    secondscreen();
+    pc::getch();
+  }
+  releaseworkarea();
+  pc::progexit(rcusage);
+}
+
+void usagetext() {
+  firstscreen();
+  secondscreen();
+  pc::conflush();
+}

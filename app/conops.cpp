@@ -1,0 +1,94 @@
+// The console operations: beep and sweep on the speaker, the ESC check
+// between operations, the common way out with its "Remove IC" prompt,
+// the hardware test's key wait, the break and terminate handlers and the
+// Windows check.
+#include "app/conops.h"
+
+#include "app/settings.h"
+#include "board/port.h"
+#include "image/image.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/progexit.h"
+#include "platform/speaker.h"
+#include "platform/timebase.h"
+#include "platform/winquery.h"
+
+void beep() {
+  if (rs.quiet) return;
+  pc::sound(2000);
+  pc::delayms(50);
+  pc::nosound();
+}
+
+// A waiting key cuts the sweep short and is left for the next key read.
+void sweep(int count, int low, int high, int upstep, int downstep, int ms) {
+  if (rs.quiet) return;
+  for (int i = 0; i < count; i++) {
+    for (int hz = low; hz <= high; hz += upstep) {
+      pc::sound(static_cast<unsigned>(hz));
+      pc::delayms(static_cast<uint16_t>(ms));
+      if (pc::kbhit()) break;
+    }
+    for (int hz = high; hz >= low; hz -= downstep) {
+      pc::sound(static_cast<unsigned>(hz));
+      pc::delayms(static_cast<uint16_t>(ms));
+      if (pc::kbhit()) break;
+    }
+    if (pc::kbhit()) break;
+  }
+  pc::nosound();
+}
+
+void esccheck() {
+  if (!pc::kbhit()) return;
+  if (pc::getch() != pc::esckey) return;
+  pc::delayms(10);
+  poweroff();
+  pc::textattr(pc::blink | pc::lightgray);
+  pc::cprintf("\a\n\rTERMINATED\n\r");
+  removeexit(rcesc);
+}
+
+void removeexit(int code) {
+  ledoff();
+  pc::textattr(pc::lightgreen);
+  pc::cprintf("Remove IC and press space ...");
+  beep();
+  pc::getch();
+  pc::cprintf("\r\n");
+  pc::normalcursor();
+  pc::textattr(pc::white);
+  releaseworkarea();
+  pc::progexit(code);
+}
+
+int stepkey() {
+  int key = pc::getch();
+  if (key != pc::esckey) return key;
+  pc::outputs("\a\nTERMINATED\n");
+  releaseworkarea();
+  pc::progexit(rcusage);
+}
+
+void breakhandler() {
+  pc::textattr(pc::blink | pc::lightred);
+  pc::cprintf("\r\nVole, don't press CTRL BREAK !!!    ( Use Escape ! )\r\n");
+  pc::textattr(pc::lightgray);
+  sweep(5, 100, 3000, 10, 20, 1);
+  poweroff();
+  removeexit(rcbreak);
+}
+
+// SIGTERM or SIGHUP: nobody may be there to answer, so the socket goes
+// dead at once and the run ends without a prompt or a sound.
+void terminatehandler(int signo) {
+  poweroff();
+  releaseworkarea();
+  pc::progexit(128 + signo);
+}
+
+bool windowscheck() {
+  uint8_t al = pc::int2f1600();
+  return al != 0x00 && al != 0x80;
+}
