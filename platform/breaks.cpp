@@ -17,13 +17,13 @@ namespace pc {
 namespace {
 
 volatile std::sig_atomic_t breakpending = 0;
-volatile std::sig_atomic_t termpending = 0;   // the signal number
+volatile std::sig_atomic_t termpending = 0;  // the signal number
 
 void (*onbreak)() = nullptr;
 void (*onterminate)(int) = nullptr;
 bool inbreak = false;
 bool interminate = false;
-bool ending = false;     // a handler has ended the program: nothing more runs
+bool ending = false;  // a handler has ended the program: nothing more runs
 
 struct saveddisposition {
   int signo;

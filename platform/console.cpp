@@ -21,17 +21,18 @@ namespace pc {
 
 namespace {
 
-constexpr int plain = -1;               // the terminal's own default rendition
+constexpr int plain = -1;  // the terminal's own default rendition
 constexpr std::size_t bufsize = 4096;
 
 struct consolestate {
   bool terminal = false;
-  bool blinkmode = true;                // the VGA's power-on setting
+  bool blinkmode = true;  // the VGA's power-on setting
   bool cursorhidden = false;
   int attr = lightgray;
-  int shown = plain;                    // rendition last sent to the terminal
-  std::string out;                      // bytes not yet written to fd 1
-  std::string scratch;                  // text after translation
+  int shown = plain;      // rendition last sent to the terminal
+  bool linestart = true;  // the last byte out ended a line
+  std::string out;        // bytes not yet written to fd 1
+  std::string scratch;    // text after translation
 };
 
 consolestate con;
@@ -61,6 +62,7 @@ void put(std::string_view s) {
   }
   if (con.out.size() + s.size() > bufsize) conflush();
   con.out.append(s);
+  if (!s.empty()) con.linestart = s.back() == '\n';
   if (con.out.size() >= bufsize) conflush();
 }
 
@@ -123,6 +125,7 @@ void coninit() {
   con.cursorhidden = false;
   con.attr = lightgray;
   con.shown = plain;
+  con.linestart = true;
 }
 
 void conrestore() {
@@ -164,9 +167,14 @@ int outprintf(const char* fmt, ...) {
   return n;
 }
 
+// Redirected output has no screen to clear; a new page at least starts on
+// a line of its own.
 void clrscr() {
   servicecheck();
-  if (con.terminal) put("\x1b[2J\x1b[H");
+  if (con.terminal)
+    put("\x1b[2J\x1b[H");
+  else if (!con.linestart)
+    put("\n");
 }
 
 void hidecursor() {

@@ -31,7 +31,7 @@ struct keyboardstate {
   unsigned char buf[256] = {};
   std::size_t head = 0;
   std::size_t tail = 0;
-  bool ended = false;                   // end of input, or a hung-up terminal
+  bool ended = false;  // end of input, or a hung-up terminal
   int pushed[16] = {};
   int npushed = 0;
 };
@@ -144,8 +144,8 @@ int getch() {
 
 int getche() {
   int key = getch();
-  bool shown = key == '\r' || key == '\n' || key == '\b' || key == '\t' ||
-               (key >= 0x20 && key != 0x7F);
+  bool shown =
+      key == '\r' || key == '\n' || key == '\b' || key == '\t' || (key >= 0x20 && key != 0x7F);
   // The key's byte goes out as it came in, so typed UTF-8 stays whole.
   if (shown) cprintf("%c", key);
   return key;

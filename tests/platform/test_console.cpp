@@ -18,15 +18,15 @@ TEST(Sgr, EveryColourAndBlink) {
     const char* sgr;
   };
   const row rows[] = {
-      {pc::black, true, "\x1b[0;30m"},        {pc::blue, true, "\x1b[0;34m"},
-      {pc::green, true, "\x1b[0;32m"},        {pc::cyan, true, "\x1b[0;36m"},
-      {pc::red, true, "\x1b[0;31m"},          {pc::magenta, true, "\x1b[0;35m"},
-      {pc::brown, true, "\x1b[0;33m"},        {pc::lightgray, true, "\x1b[0;37m"},
-      {pc::darkgray, true, "\x1b[0;90m"},     {pc::lightblue, true, "\x1b[0;94m"},
-      {pc::lightgreen, true, "\x1b[0;92m"},   {pc::lightcyan, true, "\x1b[0;96m"},
-      {pc::lightred, true, "\x1b[0;91m"},     {pc::lightmagenta, true, "\x1b[0;95m"},
-      {pc::yellow, true, "\x1b[0;93m"},       {pc::white, true, "\x1b[0;97m"},
-      {0x87, true, "\x1b[0;37;5m"},           {0x8C, true, "\x1b[0;91;5m"},
+      {pc::black, true, "\x1b[0;30m"},      {pc::blue, true, "\x1b[0;34m"},
+      {pc::green, true, "\x1b[0;32m"},      {pc::cyan, true, "\x1b[0;36m"},
+      {pc::red, true, "\x1b[0;31m"},        {pc::magenta, true, "\x1b[0;35m"},
+      {pc::brown, true, "\x1b[0;33m"},      {pc::lightgray, true, "\x1b[0;37m"},
+      {pc::darkgray, true, "\x1b[0;90m"},   {pc::lightblue, true, "\x1b[0;94m"},
+      {pc::lightgreen, true, "\x1b[0;92m"}, {pc::lightcyan, true, "\x1b[0;96m"},
+      {pc::lightred, true, "\x1b[0;91m"},   {pc::lightmagenta, true, "\x1b[0;95m"},
+      {pc::yellow, true, "\x1b[0;93m"},     {pc::white, true, "\x1b[0;97m"},
+      {0x87, true, "\x1b[0;37;5m"},         {0x8C, true, "\x1b[0;91;5m"},
       {0x8C, false, "\x1b[0;91m"},
   };
   for (const auto& r : rows)
@@ -62,8 +62,7 @@ TEST_F(ConsoleTerminal, ColourSentOnlyWhenItChanges) {
   pc::textattr(pc::blink | pc::lightred);
   pc::cputs("h");
   pc::conrestore();
-  EXPECT_EQ(seen(),
-            "\x1b[0;91mabc\x1b[0;93md\x1b[0me7\x1b[0;93mg\x1b[0;91;5mh\x1b[0m");
+  EXPECT_EQ(seen(), "\x1b[0;91mabc\x1b[0;93md\x1b[0me7\x1b[0;93mg\x1b[0;91;5mh\x1b[0m");
 }
 
 TEST_F(ConsoleTerminal, BlinkBitIgnoredWithBlinkModeOff) {
@@ -120,10 +119,23 @@ TEST_F(ConsolePipe, NoEscapeSequencesAtAll) {
   EXPECT_EQ(seen(), "Compare error !!!\r\nplain\nREADY 1\a\n\r");
 }
 
+TEST_F(ConsolePipe, ClearScreenStartsALineOfItsOwn) {
+  pc::clrscr();
+  pc::outputs("Press space...");
+  pc::clrscr();
+  pc::outputs("Extra options\n");
+  pc::clrscr();
+  pc::outputs("next");
+  EXPECT_EQ(seen(), "Press space...\nExtra options\nnext");
+}
+
 TEST_F(ConsolePipe, CodePage437ShownAsUtf8) {
-  pc::cputs("100 \xE6s, 1\xF3n\xF3" "4, 20\xF8, \xB0\xDB\xC9\xCD\xBB, \x80\xFF.");
-  EXPECT_EQ(seen(), "100 \u00B5s, 1\u2264n\u22644, 20\u00B0, \u2591\u2588\u2554\u2550\u2557, "
-                    "\u00C7\u00A0.");
+  pc::cputs(
+      "100 \xE6s, 1\xF3n\xF3"
+      "4, 20\xF8, \xB0\xDB\xC9\xCD\xBB, \x80\xFF.");
+  EXPECT_EQ(seen(),
+            "100 \u00B5s, 1\u2264n\u22644, 20\u00B0, \u2591\u2588\u2554\u2550\u2557, "
+            "\u00C7\u00A0.");
 }
 
 TEST_F(ConsolePipe, FormatTranslatedArgumentsNot) {

@@ -1,0 +1,114 @@
+// Running the programs the way a user or a batch file does: on a pseudo-
+// terminal (80x25) with keys typed and the screen read back, or with piped
+// standard input and captured standard output and error.
+#pragma once
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+// Generous: the tests run under the sanitizers on a loaded machine. A
+// timeout only ever means a failure, never a measured speed.
+constexpr double deftimeout = 60.0;
+
+// The main edition built beside the tests.
+const char* programpath();
+
+// A fresh directory under /tmp, removed with its contents at the end.
+class tempdir {
+ public:
+  tempdir();
+  ~tempdir();
+  tempdir(const tempdir&) = delete;
+  tempdir& operator=(const tempdir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// The machine options of a run on the simulator, virtual time, with its
+// state file in dir: never real hardware, never the user's home.
+std::vector<std::string> simoptions(const tempdir& dir);
+
+// Escape sequences (CSI, OSC, two- and three-byte ESC forms) removed;
+// every other byte, UTF-8 included, kept. An unfinished sequence at the
+// end is dropped.
+std::string stripansi(std::string_view raw);
+
+// Text as lines on a terminal: \n ends a line, \r\n too, and a \r inside
+// a line starts it again (progress lines overwrite each other).
+std::vector<std::string> screenlines(std::string_view text);
+
+struct options {
+  std::vector<std::string> env;  // NAME=value, added to or replacing ours
+  std::string dir;               // working directory; empty: the current one
+};
+
+// One program on its own pseudo-terminal, its output collected in the
+// background from the start.
+class ptyrun {
+ public:
+  ptyrun(const std::string& program, const std::vector<std::string>& args, const options& opt = {});
+  explicit ptyrun(const std::vector<std::string>& args, const options& opt = {})
+      : ptyrun(programpath(), args, opt) {}
+  ~ptyrun();
+  ptyrun(const ptyrun&) = delete;
+  ptyrun& operator=(const ptyrun&) = delete;
+
+  // Waits until the stripped output holds text after the last match; false
+  // when the program ends or the time runs out first.
+  bool waitfor(std::string_view text, double seconds = deftimeout);
+  void send(std::string_view bytes);  // typed keys
+  // Waits for the end and gives the return code (128 + n after signal n).
+  // A program still running at the timeout is killed: a test failure, -1.
+  int finish(double seconds = deftimeout);
+  void signal(int signo);
+
+  std::string raw() const;     // output as sent
+  std::string text() const;    // all output, stripped
+  std::string screen() const;  // stripped, since the last clear screen
+  pid_t pid() const { return pid_; }
+
+ private:
+  void reader();
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  std::size_t matched_ = 0;
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::string out_;
+  bool eof_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+struct piperesult {
+  int code = -1;  // -1: killed at the timeout
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with the given standard input (nullopt: /dev/null) and
+// pipes for its output, to its end or the timeout (then killed: a failure).
+piperesult runpiped(const std::string& program, const std::vector<std::string>& args,
+                    const std::optional<std::string>& input = std::nullopt, const options& opt = {},
+                    double seconds = deftimeout);
+inline piperesult runpiped(const std::vector<std::string>& args,
+                           const std::optional<std::string>& input = std::nullopt,
+                           const options& opt = {}, double seconds = deftimeout) {
+  return runpiped(programpath(), args, input, opt, seconds);
+}
+
+}  // namespace e2e
