@@ -10,6 +10,7 @@
 #include "sim/breaches.h"
 #include "sim/chip.h"
 #include "sim/clock.h"
+#include "sim/inspect.h"
 #include "sim/pit.h"
 #include "sim/report.h"
 #include "sim/state.h"
@@ -182,6 +183,12 @@ void holdticks(bool on) {
   if (on && !m.holding) m.heldticks = m.timer.ticks(clock::now());
   m.holding = on;
 }
+
+const board* boardat(int lpt) {
+  return lpt >= 1 && lpt <= 4 && m.boards[lpt - 1] ? &*m.boards[lpt - 1] : nullptr;
+}
+
+const chip* socketchip() { return m.socketchip ? &*m.socketchip : nullptr; }
 
 uint64_t now() { return clock::now(); }
 bool virtualtime() { return clock::virt; }

@@ -1,0 +1,13 @@
+// A look inside the running machine for tests: the board on an LPT port
+// and the chip in its socket, to check pin levels directly.
+#pragma once
+
+#include "sim/board.h"
+#include "sim/chip.h"
+
+namespace sim {
+
+const board* boardat(int lpt);   // LPT1..LPT4; null for a port with none
+const chip* socketchip();        // null when the socket is empty
+
+}  // namespace sim

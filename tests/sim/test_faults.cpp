@@ -1,0 +1,265 @@
+// Fault injection, option parsing, the chip's state file, the report and
+// the trace, through a started machine.
+#include <sys/stat.h>
+
+#include "sim/inspect.h"
+#include "sim/parts.h"
+#include "simtest.h"
+
+using simtest::lpt;
+
+namespace {
+
+TEST(options, Faults) {
+  sim::faults f;
+  std::string err;
+  ASSERT_TRUE(sim::parsefaults("noboard,neverready,stuck=0x10:0x81,stuck=5:3,weak=3,sig=1e:99:0F",
+                               f, err))
+      << err;
+  EXPECT_TRUE(f.noboard);
+  EXPECT_FALSE(f.nopower);
+  EXPECT_TRUE(f.neverready);
+  ASSERT_EQ(f.stuck.size(), 2u);
+  EXPECT_EQ(f.stuck[0], (std::pair<uint16_t, uint8_t>{0x10, 0x81}));
+  EXPECT_EQ(f.stuck[1], (std::pair<uint16_t, uint8_t>{5, 3}));
+  EXPECT_EQ(f.weak, 3);
+  EXPECT_TRUE(f.othersig);
+  EXPECT_EQ(f.sig, (std::array<uint8_t, 3>{0x1E, 0x99, 0x0F}));
+  for (const char* bad : {"nothing", "stuck=1", "stuck=0x10000:1", "stuck=1:256", "weak=0",
+                          "weak=x", "sig=1E:21", "sig=1E:21:1FF", "noboard=1", "stuck=-1:1"}) {
+    sim::faults g;
+    EXPECT_FALSE(sim::parsefaults(bad, g, err)) << bad;
+    EXPECT_NE(err.find(bad), std::string::npos) << err;
+  }
+}
+
+TEST(options, PortsAndChips) {
+  std::array<sim::portkind, 4> p{};
+  std::string err;
+  ASSERT_TRUE(sim::parseports("empty,board", p, err));
+  EXPECT_EQ(p, (std::array<sim::portkind, 4>{sim::portkind::empty, sim::portkind::board,
+                                              sim::portkind::none, sim::portkind::none}));
+  EXPECT_FALSE(sim::parseports("board,board,board,board,board", p, err));
+  EXPECT_FALSE(sim::parseports("board,printer", p, err));
+  EXPECT_NE(err.find("printer"), std::string::npos);
+  for (const char* name : {"AT89C1051", "AT89C4051", "AT89C55-5", "none"}) EXPECT_TRUE(sim::knownchip(name));
+  for (const char* name : {"AT89C2052", "", "at89c2051", "2716"}) EXPECT_FALSE(sim::knownchip(name));
+}
+
+struct faulttest : simtest::machinetest {
+  lpt port;
+  // The 20-pin write sequence at the registers: power, mode 14, 12 V,
+  // driver on, one strobe per byte, a step after each.
+  void powerup() {
+    port.data(0xA0);
+    port.ctrl(0x02);
+    port.send(0, 0, 0x80);
+    port.setc(0x01, true);
+    port.send(0, 0, 0x81);                     // Ucc
+    sim::advance(50000000);
+    port.setd(0x80, false);                    // PROG line high
+    port.send(0, 0, 0x85);                     // Upp 5 V: RST high, counter 0
+    sim::advance(50000000);
+  }
+  void powerdown() {
+    port.send(0, 0, 0x85);
+    port.setd(0x10, false);
+    port.setd(0x80, true);
+    port.send(0, 0, 0x81);
+    port.send(0, 0, 0x80);
+  }
+  void write(const std::vector<uint8_t>& bytes) {
+    powerup();
+    port.send(0, 0, 0x85 | 14 << 3);
+    port.setd(0x10, true);
+    for (uint8_t b : bytes) {
+      port.send(b, 0x8000, 0x83 | 14 << 3);    // 12 V
+      sim::advance(50000);
+      port.setd(0x80, true);                   // PROG low
+      sim::advance(100000);
+      port.setd(0x80, false);
+      sim::advance(1000000);
+      while (port.status() & 0x40) sim::advance(10000);
+      port.send(b, 0, 0x85 | 14 << 3);
+      sim::advance(100000);
+      port.setd(0x20, false);                  // XTAL1 high
+      port.setd(0x20, true);
+    }
+    powerdown();
+  }
+  std::vector<uint8_t> read(size_t n, uint8_t mode = 12) {
+    powerup();
+    port.send(0, 0, 0x85 | mode << 3);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < n; ++i) {
+      out.push_back(port.readbus());
+      port.setd(0x20, false);
+      port.setd(0x20, true);
+    }
+    powerdown();
+    return out;
+  }
+  void erase() {
+    powerup();
+    port.send(0, 0, 0x85 | 1 << 3);
+    port.send(0, 0x8000, 0x83 | 1 << 3);
+    sim::advance(50000000);
+    port.setd(0x80, true);
+    sim::advance(30000000);
+    port.setd(0x80, false);
+    powerdown();
+  }
+};
+
+TEST_F(faulttest, CleanWriteThroughTheRegisters) {
+  start();
+  write({0x12, 0x34, 0xFF, 0x00});
+  EXPECT_EQ(read(5), (std::vector<uint8_t>{0x12, 0x34, 0xFF, 0x00, 0xFF}));
+  EXPECT_EQ(read(3, 0), (std::vector<uint8_t>{0x1E, 0x21, 0xFF}));
+  finish();
+  EXPECT_EQ(simtest::reportvalue(report, "errors"), "0") << report;
+  EXPECT_EQ(simtest::reportvalue(report, "ucc"), "0");
+  EXPECT_EQ(simtest::reportvalue(report, "upp"), "off");
+  EXPECT_EQ(simtest::reportvalue(report, "led"), "off");
+}
+
+TEST_F(faulttest, Stuck) {
+  cfg.fault.stuck = {{1, 0x81}};
+  start();
+  write({0x00, 0x00, 0x00});
+  EXPECT_EQ(read(3), (std::vector<uint8_t>{0x00, 0x81, 0x00}));
+}
+
+TEST_F(faulttest, WeakNeedsRepeatedCyclesThroughErase) {
+  cfg.fault.weak = 2;
+  start();
+  write({0x5A});
+  EXPECT_EQ(read(1)[0], 0xFF);
+  erase();
+  write({0x5A});
+  EXPECT_EQ(read(1)[0], 0x5A);
+}
+
+TEST_F(faulttest, OtherSignature) {
+  cfg.fault.othersig = true;
+  cfg.fault.sig = {0x1E, 0x51, 0xFF};
+  start();
+  EXPECT_EQ(read(3, 0), (std::vector<uint8_t>{0x1E, 0x51, 0xFF}));
+}
+
+TEST_F(faulttest, NeverReady) {
+  cfg.fault.neverready = true;
+  start();
+  powerup();
+  port.send(0, 0, 0x85 | 14 << 3);
+  port.setd(0x10, true);
+  port.send(0x00, 0x8000, 0x83 | 14 << 3);
+  sim::advance(50000);
+  EXPECT_EQ(port.status() & 0x40, 0);
+  port.setd(0x80, true);
+  sim::advance(100000);
+  port.setd(0x80, false);
+  sim::advance(1000000000);
+  EXPECT_EQ(port.status() & 0x40, 0x40);       // still busy a second later
+  powerdown();
+  EXPECT_EQ(port.status() & 0x40, 0);          // unpowered: pulled up
+}
+
+TEST_F(faulttest, ReportListsBreachesWithTimes) {
+  start();
+  port.ctrl(0x01);
+  port.send(0, 0x8000, 0x82);                  // 12 V, no Ucc
+  const double at = static_cast<double>(sim::now()) / 1000.0 - 2.0;   // the latch rise
+  port.send(0, 0, 0x80);
+  finish();
+  EXPECT_EQ(simtest::reportvalue(report, "errors"), "1");
+  EXPECT_EQ(simtest::reportvalue(report, "warnings"), "0");
+  EXPECT_EQ(simtest::reportvalue(report, "chip"), "AT89C2051");
+  char line[80];
+  std::snprintf(line, sizeof line, "error: %.1f us: Upp 12 V with Ucc off\n", at);
+  EXPECT_NE(report.find(line), std::string::npos) << report << line;
+}
+
+TEST_F(faulttest, StateFileCreatedErasedAndWrittenAtOnce) {
+  start();
+  const std::string image = simtest::slurp(cfg.statefile);
+  EXPECT_EQ(image, std::string(2048, '\xFF'));
+  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
+  write({0x42});
+  EXPECT_EQ(simtest::slurp(cfg.statefile)[0], '\x42');   // while running
+  // Lock bit 1 reaches .meta at once.
+  powerup();
+  port.send(0, 0, 0x85 | 15 << 3);
+  port.send(0, 0x8000, 0x83 | 15 << 3);
+  sim::advance(50000);
+  port.setd(0x80, true);
+  sim::advance(100000);
+  port.setd(0x80, false);
+  powerdown();
+  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
+  finish();
+  // The next run finds the byte and the lock.
+  start();
+  EXPECT_EQ(read(1)[0], 0x42);
+  ASSERT_NE(sim::socketchip(), nullptr);
+  EXPECT_TRUE(sim::socketchip()->locks()[0]);
+}
+
+TEST_F(faulttest, WrongSizeRefusedUntouched) {
+  {
+    std::ofstream f(cfg.statefile, std::ios::binary);
+    f << std::string(1000, 'x');
+  }
+  cfg.chip = "AT89C2051";
+  std::string err;
+  EXPECT_FALSE(sim::start(cfg, err));
+  EXPECT_NE(err.find("1000"), std::string::npos) << err;
+  EXPECT_NE(err.find("2048"), std::string::npos) << err;
+  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(1000, 'x'));
+  EXPECT_FALSE(sim::running());
+}
+
+TEST_F(faulttest, DefaultStateUnderXdgStateHome) {
+  const std::string home = dir.file("state");
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  cfg.statefile = "";
+  cfg.chip = "";
+  std::string err;
+  ASSERT_TRUE(sim::start(cfg, err));
+  EXPECT_EQ(sim::socketchip(), nullptr);
+  ASSERT_TRUE(sim::insertdefault("AT89C4051", err)) << err;
+  ASSERT_NE(sim::socketchip(), nullptr);
+  EXPECT_EQ(sim::socketchip()->info().name, "AT89C4051");
+  struct stat st;
+  ASSERT_EQ(stat((home + "/veltro/AT89C4051.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4096);
+  EXPECT_FALSE(sim::insertdefault("AT89C2051", err) && sim::socketchip()->info().name != "AT89C4051");
+  unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(faulttest, TraceIsVcd) {
+  cfg.tracefile = dir.file("run.vcd");
+  start();
+  write({0x01});
+  finish();
+  const std::string vcd = simtest::slurp(cfg.tracefile);
+  EXPECT_EQ(vcd.rfind("$timescale 1 ns $end\n", 0), 0u);
+  for (const char* name : {" Ucc ", " Upp ", " M1 ", " M4 ", " LED ", " data_driver ", " XT ",
+                           " PROG ", " data_bus ", " address ", " READY ", " RST ",
+                           " data_reg ", " control_reg ", " status_reg "})
+    EXPECT_NE(vcd.find(name), std::string::npos) << name;
+  EXPECT_NE(vcd.find("$enddefinitions $end"), std::string::npos);
+  EXPECT_NE(vcd.find("r12 "), std::string::npos);          // Upp reached 12 V
+  // Time stamps only grow.
+  uint64_t last = 0;
+  size_t pos = 0;
+  while ((pos = vcd.find("\n#", pos)) != std::string::npos) {
+    const uint64_t t = std::stoull(vcd.substr(pos + 2));
+    EXPECT_GE(t, last);
+    last = t;
+    ++pos;
+  }
+  EXPECT_GT(last, 100000000u);
+}
+
+}  // namespace
