@@ -6,8 +6,8 @@
 #include <signal.h>
 
 #include <csignal>
-#include <exception>
 
+#include "platform/breakstate.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
@@ -23,7 +23,7 @@ void (*onbreak)() = nullptr;
 void (*onterminate)(int) = nullptr;
 bool inbreak = false;
 bool interminate = false;
-bool ending = false;  // a handler has ended the program: nothing more runs
+bool ending = false;  // the program is on its way out: no handler starts
 
 struct saveddisposition {
   int signo;
@@ -35,23 +35,16 @@ bool installed = false;
 extern "C" void breaksignal(int) { breakpending = 1; }
 extern "C" void termsignal(int signo) { termpending = signo; }
 
-// Marks a handler as running; when it leaves by the program's end (an
-// exception) no further handler may start on the way out.
+// Marks a handler as running, also while it leaves by the program's end.
 class running {
  public:
-  explicit running(bool& flag) : flag_(flag), unwinding_(std::uncaught_exceptions()) {
-    flag_ = true;
-  }
-  ~running() {
-    flag_ = false;
-    if (std::uncaught_exceptions() > unwinding_) ending = true;
-  }
+  explicit running(bool& flag) : flag_(flag) { flag_ = true; }
+  ~running() { flag_ = false; }
   running(const running&) = delete;
   running& operator=(const running&) = delete;
 
  private:
   bool& flag_;
-  int unwinding_;
 };
 
 [[noreturn]] void endnow(int code) {
@@ -94,7 +87,11 @@ void setterminatehandler(void (*handler)(int signo)) {
 }
 
 void servicecheck() {
-  if (ending) return;
+  if (ending) {
+    breakpending = 0;
+    termpending = 0;
+    return;
+  }
   if (termpending && !interminate) {
     int signo = termpending;
     termpending = 0;
@@ -110,6 +107,8 @@ void servicecheck() {
     onbreak();
   }
 }
+
+void breaksoff() { ending = true; }
 
 void breakrestore() {
   if (!installed) return;

@@ -1,8 +1,15 @@
 // Ending the program from anywhere by unwinding to main.
 #include "platform/progexit.h"
 
+#include "platform/breakstate.h"
+
 namespace pc {
 
-void progexit(int code) { throw programend{code}; }
+// A signal that comes while the exit unwinds, or while main releases the
+// machine, must not start a handler outside the program's main line.
+void progexit(int code) {
+  breaksoff();
+  throw programend{code};
+}
 
 }  // namespace pc

@@ -110,6 +110,21 @@ TEST_F(Breaks, NothingRunsOnTheWayOutAfterTheEnd) {
   EXPECT_EQ(terminations, 0);
 }
 
+TEST_F(Breaks, NothingRunsWhileAnExitUnwinds) {
+  try {
+    pc::progexit(2);
+  } catch (const pc::programend& e) {
+    EXPECT_EQ(e.code, 2);
+  }
+  std::raise(SIGINT);
+  std::raise(SIGHUP);
+  EXPECT_EQ(endcode(), -1);
+  EXPECT_EQ(breaks + terminations, 0);
+  pc::setbreakhandler(onbreak);
+  std::raise(SIGINT);
+  EXPECT_EQ(endcode(), 4);
+}
+
 TEST_F(Breaks, WithoutHandlersTheCodeTellsTheSignal) {
   pc::setbreakhandler(nullptr);
   pc::setterminatehandler(nullptr);
