@@ -115,12 +115,14 @@ void chipstate::writemeta() {
   // half a line.
   const std::string meta = path_ + ".meta";
   const std::string tmp = meta + ".tmp";
+  bool ok;
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << text.str();
-    if (!out.flush()) return;
+    ok = static_cast<bool>(out.flush());
   }
-  std::rename(tmp.c_str(), meta.c_str());
+  if (!ok || std::rename(tmp.c_str(), meta.c_str()) != 0)
+    std::fprintf(stderr, "simulator: cannot write %s: %s\n", meta.c_str(), std::strerror(errno));
 }
 
 std::string defaultstate(const std::string& part, std::string& err) {
