@@ -1,0 +1,242 @@
+// Choosing the machine from the long options, bringing it up with the
+// console, keyboard and signals, and taking it down at the end.
+#include "platform/machine.h"
+
+#include <errno.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/breaks.h"
+#include "platform/console.h"
+#include "platform/hostpc.h"
+#include "platform/keyboard.h"
+#include "platform/lpttable.h"
+#include "platform/speaker.h"
+
+namespace pc {
+
+namespace {
+
+constexpr unsigned long highestbase = 0xFFFD;
+
+// A base address in hex, written 0x378 or 378h; 0 leaves the slot empty.
+bool hexaddress(std::string_view s, uint16_t& v) {
+  std::string digits;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) digits = s.substr(2);
+  else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H')) digits = s.substr(0, s.size() - 1);
+  else return false;
+  if (digits.empty() || digits.size() > 4) return false;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(digits.c_str(), &end, 16);
+  if (*end != 0 || digits[0] == '-' || digits[0] == '+' || n > highestbase) return false;
+  v = static_cast<uint16_t>(n);
+  return true;
+}
+
+bool lptlist(std::string_view list, std::array<uint16_t, 4>& bases, std::string& msg) {
+  bases = {};
+  size_t n = 0;
+  size_t at = 0;
+  while (true) {
+    const size_t comma = list.find(',', at);
+    const std::string_view item = list.substr(at, comma == std::string_view::npos ? list.npos : comma - at);
+    if (n == 4) {
+      msg = "--lpt takes at most four addresses (LPT1 to LPT4)";
+      return false;
+    }
+    if (!hexaddress(item, bases[n])) {
+      msg = "--lpt: '" + std::string(item) + "' is not a port address (write it in hex as 0x378 or 378h)";
+      return false;
+    }
+    ++n;
+    if (comma == std::string_view::npos) return true;
+    at = comma + 1;
+  }
+}
+
+// The value of --name=value, or false when arg is not that option.
+bool valueof(std::string_view arg, std::string_view name, std::string& value) {
+  if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=')
+    return false;
+  value = arg.substr(name.size() + 1);
+  return true;
+}
+
+optresult takeone(std::string_view arg, machineoptions& o, std::string& msg) {
+  std::string v;
+  if (arg == "--help") return optresult::help;
+  if (arg == "--version") return optresult::version;
+  if (arg.substr(0, 5) == "--sim") o.sim = true;
+  if (arg == "--sim") return optresult::ok;
+  if (valueof(arg, "--sim-chip", v)) {
+    if (!sim::knownchip(v)) {
+      msg = "--sim-chip: the simulator has no part '" + v + "'";
+      return optresult::error;
+    }
+    o.simcfg.chip = v;
+  } else if (valueof(arg, "--sim-state", v)) {
+    o.simcfg.statefile = v;
+  } else if (valueof(arg, "--sim-time", v)) {
+    if (v != "real" && v != "virtual") {
+      msg = "--sim-time: '" + v + "' is neither real nor virtual";
+      return optresult::error;
+    }
+    o.simcfg.virtualtime = v == "virtual";
+  } else if (valueof(arg, "--sim-ports", v)) {
+    std::string err;
+    if (!sim::parseports(v, o.simcfg.ports, err)) {
+      msg = "--sim-ports: " + err;
+      return optresult::error;
+    }
+  } else if (valueof(arg, "--sim-fault", v)) {
+    std::string err;
+    if (!sim::parsefaults(v, o.simcfg.fault, err)) {
+      msg = "--sim-fault: " + err;
+      return optresult::error;
+    }
+  } else if (valueof(arg, "--sim-report", v)) {
+    o.simcfg.reportfile = v;
+  } else if (valueof(arg, "--sim-trace", v)) {
+    o.simcfg.tracefile = v;
+  } else if (valueof(arg, "--io", v)) {
+    if (v != "ppdev" && v != "direct") {
+      msg = "--io: '" + v + "' is neither ppdev nor direct";
+      return optresult::error;
+    }
+    o.iogiven = true;
+    o.io = v == "direct" ? iomode::direct : iomode::ppdev;
+  } else if (valueof(arg, "--lpt", v)) {
+    if (!lptlist(v, o.lpt, msg)) return optresult::error;
+    o.lptgiven = true;
+  } else {
+    msg = "unknown option '" + std::string(arg) + "'";
+    return optresult::error;
+  }
+  if (v.empty()) {
+    msg = "option '" + std::string(arg) + "' needs a value";
+    return optresult::error;
+  }
+  return optresult::ok;
+}
+
+// Options that only make sense together.
+bool consistent(machineoptions& o, std::string& msg) {
+  if (o.sim && (o.iogiven || o.lptgiven)) {
+    msg = "--io and --lpt choose the real PC's ports; they do not go with the simulator";
+    return false;
+  }
+  if (o.lptgiven && o.iogiven && o.io != iomode::direct) {
+    msg = "--lpt gives addresses for direct I/O; it does not go with --io=ppdev";
+    return false;
+  }
+  if (o.lptgiven) o.io = iomode::direct;
+  if (o.io == iomode::direct && !o.lptgiven) {
+    msg = "--io=direct needs the port addresses: --lpt=ADDR[,ADDR...]";
+    return false;
+  }
+  return true;
+}
+
+void report(const std::vector<std::string>& messages) {
+  for (const std::string& m : messages)
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, m.c_str());
+}
+
+bool realpcstart(std::string& msg) {
+  lptscan scan = host.options.io == iomode::direct ? lptdirect(host.options.lpt) : lpttable("");
+  host.lpt = scan.ports;
+  report(scan.messages);
+  return droprights(msg);
+}
+
+}  // namespace
+
+optresult takeoptions(int& argc, char** argv, std::string& msg) {
+  host.options = machineoptions{};
+  optresult result = optresult::ok;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, 2) != "--") {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (result != optresult::ok) continue;
+    result = takeone(arg, host.options, msg);
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  if (result == optresult::ok && !consistent(host.options, msg)) result = optresult::error;
+  return result;
+}
+
+const char* optionshelp() {
+  return "Machine options:\n"
+         "  --help              this text\n"
+         "  --version           the program's version\n"
+         "  --io=ppdev|direct   how the LPT ports are reached: ppdev (/dev/parportN, the default)\n"
+         "                      or direct I/O (x86, needs root or CAP_SYS_RAWIO)\n"
+         "  --lpt=ADDR[,ADDR]   LPT1..LPT4 base addresses in hex (0x378 or 378h) for direct I/O\n"
+         "  --sim               run on the simulated PC, board and chip\n"
+         "  --sim-chip=NAME     the part in the simulated socket (none: empty socket)\n"
+         "  --sim-state=FILE    the file that keeps the simulated chip's memory\n"
+         "  --sim-time=real|virtual  the simulator's clock: real waits or virtual time\n"
+         "  --sim-ports=A,B,C,D what LPT1..LPT4 hold: board, empty or none\n"
+         "  --sim-fault=LIST    faults to inject into the simulated board and chip\n"
+         "  --sim-report=FILE   write the simulator's report (lines, breaches, tones)\n"
+         "  --sim-trace=FILE    write a VCD trace of every line\n";
+}
+
+bool platformstart(std::string& msg) {
+  coninit();
+  kbdinit();
+  breakinit();
+  host.started = true;
+  if (host.options.sim) {
+    if (!sim::start(host.options.simcfg, msg)) return false;
+    host.simstarted = true;
+    attachsim();
+    return true;
+  }
+  detachsim();
+  return realpcstart(msg);
+}
+
+void platformend() {
+  nosound();
+  if (host.simstarted) {
+    sim::stop();
+    host.simstarted = false;
+  }
+  detachsim();
+  releaselpt();
+  if (host.started) {
+    conrestore();
+    kbdrestore();
+    host.started = false;
+  }
+}
+
+bool onsimulator() { return host.simulator; }
+
+bool devicechosen(const char* part, std::string& msg) {
+  if (!host.simulator || !sim::running()) return true;
+  return sim::insertdefault(part, msg);
+}
+
+void attachsim() {
+  host.simulator = true;
+  host.holding = false;
+  if (host.route != ioroute::record) host.route = ioroute::sim;
+}
+
+void detachsim() {
+  if (host.simulator) sim::holdticks(false);
+  host.simulator = false;
+  host.holding = false;
+  if (host.route != ioroute::record) host.route = ioroute::host;
+}
+
+}  // namespace pc
