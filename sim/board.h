@@ -15,10 +15,13 @@ namespace sim {
 
 class board {
  public:
-  board(portkind kind, const faults& f) : kind_(kind), noboard_(f.noboard), nopower_(f.nopower) {}
+  board(portkind kind, const faults& f)
+      : kind_(kind), noboard_(f.noboard), nopower_(f.nopower), lines_(outputs()) {}
 
   void insert(chip* c) { chip_ = c; }    // null: empty socket
+  const chip* socket() const { return chip_; }
   void tracewith(vcdtrace* t, int lpt);  // declares the signals
+  void trace(uint64_t t);                // every traced line's level at t
 
   void write(uint8_t reg, uint8_t value);  // reg 0 data, 1 status, 2 control
   uint8_t read(uint8_t reg);
@@ -39,7 +42,6 @@ class board {
   void settle();                                     // lines to the socket
   uint8_t bus();
   uint8_t status();
-  void trace(uint64_t t);
 
   portkind kind_;
   bool noboard_;

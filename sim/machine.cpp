@@ -113,6 +113,9 @@ bool start(const config& cfg, std::string& err) {
       if (m.boards[i]) m.boards[i]->tracewith(&m.trace, i + 1);
     m.speakersig = m.trace.add("pc", "speaker_hz", 0);
     m.trace.begin();
+    for (auto& b : m.boards)
+      if (b) b->trace(0);
+    m.trace.setreal(m.speakersig, 0, 0);
   }
   if (!cfg.chip.empty() && cfg.chip != "none" && !insertchip(cfg.chip, err)) {
     m.trace.close();
@@ -141,10 +144,7 @@ void stop() {
   r.tones = m.tones;
   r.chip = m.socketchip ? std::string(m.socketchip->info().name) : "none";
   if (m.state) m.state->close();
-  if (m.trace.on()) {
-    m.trace.set(m.speakersig, clock::now(), 0);
-    m.trace.close();
-  }
+  m.trace.close();
   if (!m.cfg.reportfile.empty()) writereport(m.cfg.reportfile, r, breaches());
   teardown();
 }

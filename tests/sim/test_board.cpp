@@ -160,6 +160,8 @@ TEST_F(boardtest, PortsAndBiosTable) {
   EXPECT_EQ(sim::biosword(0x0E), 0x2BC);
   // The chip sits on the highest-numbered board port.
   ASSERT_NE(sim::boardat(4), nullptr);
+  EXPECT_EQ(sim::boardat(4)->socket(), sim::socketchip());
+  EXPECT_EQ(sim::boardat(1)->socket(), nullptr);
   EXPECT_EQ(sim::in(0x3BD), 0xFF);       // no port there
   EXPECT_EQ(sim::in(0x279), 0x7F);       // empty port
   lpt p4{0x2BC};

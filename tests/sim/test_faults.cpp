@@ -233,7 +233,9 @@ TEST_F(faulttest, DefaultStateUnderXdgStateHome) {
   struct stat st;
   ASSERT_EQ(stat((home + "/veltro/AT89C4051.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 4096);
-  EXPECT_FALSE(sim::insertdefault("AT89C2051", err) && sim::socketchip()->info().name != "AT89C4051");
+  // The socket is taken: a second row changes nothing.
+  EXPECT_TRUE(sim::insertdefault("AT89C2051", err));
+  EXPECT_EQ(sim::socketchip()->info().name, "AT89C4051");
   unsetenv("XDG_STATE_HOME");
 }
 
