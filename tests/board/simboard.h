@@ -1,0 +1,117 @@
+// A simulated PC on virtual time with the board on LPT1 and one chip in
+// its socket, for the tests of the calibration and the device procedures.
+// The chip's memory file and the run report live in a temporary folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "board/detect.h"
+#include "board/port.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "devices/at89.h"
+#include "image/image.h"
+#include "platform/bios.h"
+#include "platform/machine.h"
+#include "sim/machine.h"
+
+struct simboard {
+  std::filesystem::path dir;
+  std::filesystem::path statefile, reportfile;
+  bool up = false;
+
+  simboard() {
+    char tmpl[] = "/tmp/veltro-board-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    statefile = dir / "chip.bin";
+    reportfile = dir / "report.txt";
+  }
+  ~simboard() {
+    stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Starts the machine with the part of the row of the device type and
+  // puts the programmer's state where the start-up sequence leaves it.
+  void start(int16_t devicetype, sim::faults f = {},
+             std::array<sim::portkind, 4> ports = {sim::portkind::board, sim::portkind::none,
+                                                   sim::portkind::none, sim::portkind::none}) {
+    const devicerow* row = rowoftype(devicetype);
+    ASSERT_NE(row, nullptr);
+    sim::config cfg;
+    cfg.virtualtime = true;
+    cfg.chip = row->part;
+    cfg.statefile = statefile.string();
+    cfg.reportfile = reportfile.string();
+    cfg.ports = ports;
+    cfg.fault = std::move(f);
+    std::string err;
+    ASSERT_TRUE(sim::start(cfg, err)) << err;
+    pc::attachsim();
+    up = true;
+
+    rs = {};
+    chain = {};
+    timing = {};
+    dev = {};
+    chip = {};
+    selectrow(*row);
+    rs.devicetype = devicetype;
+    if (is20pin()) rs.xtpowerup = 0;
+    rs.commconst = timing.timeconst;
+  }
+
+  // The board found on LPT1 and put into its first state.
+  void attach() {
+    rs.portnumber = 1;
+    rs.portbase = pc::biosword(0x08);
+    setports(rs.portbase);
+    portinit();
+  }
+
+  void stop() {
+    if (!up) return;
+    pc::detachsim();
+    sim::stop();
+    up = false;
+  }
+
+  std::vector<uint8_t> memory() const {
+    std::ifstream f(statefile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+
+  static std::string slurp(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  // The lock line of the chip's state, e.g. "1,2".
+  std::string locks() const {
+    std::istringstream in(slurp(statefile.string() + ".meta"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("lock=", 0) == 0) return line.substr(5);
+    return "?";
+  }
+
+  // The report's value for a key such as "errors".
+  std::string report(const std::string& key) const {
+    std::istringstream in(slurp(reportfile));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "?";
+  }
+
+  std::string reporttext() const { return slurp(reportfile); }
+};

@@ -1,0 +1,105 @@
+// The calibrated waits: the elapsed-time arithmetic of a calibration pass,
+// the calibration itself on the simulator's virtual clock, and the number
+// of loop passes each wait makes.
+#include <gtest/gtest.h>
+
+#include "platform/timebase.h"
+#include "simboard.h"
+
+namespace {
+
+TEST(timing, ElapsedTimeOfOnePass) {
+  struct row {
+    uint32_t start, end;
+    uint16_t counts;
+    int32_t us;
+  };
+  const row rows[] = {
+      {100, 100, 0, 0},                        // nothing measured
+      {100, 100, 1, 0},                        // under 1 us
+      {100, 100, 2, 1},                        // 2 counts: 1.6762 us
+      {100, 100, 1193, 999},                   // 1193 * 0.8381 = 999.85
+      {100, 101, 0, 54929},                    // one tick
+      {100, 102, 65535, 2 * 54929 + 54924},    // 65535 * 0.8381 = 54924.88
+      {1573039, 1, 0, 2 * 54929},              // midnight: 2 ticks
+      {1573039, 1, 1193, 2 * 54929 + 999},     // plus the latched counts
+      {0x1800AF, 0x0000, 10, 54929 + 8},       // one tick to midnight
+      {0xFFFF, 0x10000, 0, 0},                 // high word changes
+      {0x1FFFF, 0x20001, 500, 0},
+      {0x17FFFF, 0x5, 0, 0},                   // midnight, then a high-word change
+      {0x1800A0, 0x10, 0, 32 * 54929},         // midnight, same high word
+      {0x10000, 0x1FFFF, 0, -695195281},      // 65535 ticks wrap as 32-bit
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(elapsedus(r.start, r.end, r.counts), r.us)
+        << std::hex << r.start << " " << r.end << " " << std::dec << r.counts;
+}
+
+class virtualclock : public ::testing::Test {
+ protected:
+  simboard sb;
+  void SetUp() override { sb.start(2); }
+
+  uint64_t cost(void (*wait)()) {
+    uint64_t t0 = pc::clockns();
+    wait();
+    return pc::clockns() - t0;
+  }
+};
+
+TEST_F(virtualclock, CalibrationSettlesOnTheLoopSpeed) {
+  // A pass costs 10 ns, so 100 units of T+1 passes last T+1 us; between
+  // the timer's restart and its latch lie one more access of 1 us (the
+  // latch command). A pass measures E = T + 2 us (the counts are truncated
+  // to 0.8381 us each, and the product again to whole us, which can take
+  // 1 us off) and computes T * 1000 / E + 1. From 1000: 1000000 / 1002
+  // + 1 = 999, and 999000 / 1001 + 1 = 999 stays; with the truncation
+  // E = T + 1 gives 1000 / 1001 and also settles at 999 or 1000.
+  timing.timeconst = 1000;
+  calibrate();
+  EXPECT_GE(timing.timeconst, 998);
+  EXPECT_LE(timing.timeconst, 1000);
+
+  // From far off, four passes come close to the same point.
+  for (int16_t from : {int16_t(200), int16_t(5000)}) {
+    timing.timeconst = from;
+    calibrate();
+    EXPECT_GE(timing.timeconst, 990) << "from " << from;
+    EXPECT_LE(timing.timeconst, 1010) << "from " << from;
+  }
+}
+
+TEST_F(virtualclock, CalibratedUnitLastsTenMicroseconds) {
+  calibrate();
+  uint64_t t = cost([] { wait10us(100); });
+  EXPECT_NEAR(double(t), 1000000.0, 5000.0);
+}
+
+TEST_F(virtualclock, WaitsMakeTheirPasses) {
+  timing.timeconst = 99;
+  EXPECT_EQ(cost([] { wait10us(0); }), 0u);
+  EXPECT_EQ(cost([] { wait10us(-1); }), 0u);
+  EXPECT_EQ(cost([] { wait10us(-100000); }), 0u);
+  EXPECT_EQ(cost([] { wait10us(1); }), 100u * 10);
+  EXPECT_EQ(cost([] { wait10us(7); }), 7u * 100 * 10);
+
+  // The pause after a port write: commconst + 1 passes, none when negative.
+  rs.commconst = 0;
+  EXPECT_EQ(cost(portpause), 10u);
+  rs.commconst = 499;
+  EXPECT_EQ(cost(portpause), 5000u);
+  rs.commconst = -1;
+  EXPECT_EQ(cost(portpause), 0u);
+}
+
+TEST_F(virtualclock, CommconstSettlesAfterThePortLine) {
+  timing.timeconst = 321;
+  rs.commconst = -1;
+  settlecommconst();
+  EXPECT_EQ(rs.commconst, 321);
+  rs.commconst = 0;
+  settlecommconst();
+  EXPECT_EQ(rs.commconst, 0);
+}
+
+}  // namespace
