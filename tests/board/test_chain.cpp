@@ -342,6 +342,8 @@ TEST_F(chaintest, TwelveVoltLevelSelectedByAddressBitFifteen) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "upp125 " << r.upp125 << " from " << std::hex << r.before);
     dev.upp125 = r.upp125;
+    chain = {};
+    setports(dataport);
     chain.chainaddr = r.before;
     chain.ctrlbyte = 0x84;  // 5 V on
     pc::iorecorded().clear();
