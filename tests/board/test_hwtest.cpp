@@ -2,42 +2,19 @@
 // input: the labels and walks in order, the data loop-back, the address
 // walk of the AT89C55, and ESC at the first key wait.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "keyinput.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/progexit.h"
 #include "simboard.h"
 
 namespace {
 
-// Standard input replaced by a pipe holding the given keys, then its end.
-class keyinput {
- public:
-  explicit keyinput(const std::string& keys) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], keys.data(), keys.size()), ssize_t(keys.size()));
-    ::close(fds[1]);
-    saved_ = ::dup(0);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    pc::kbdinit();
-  }
-  ~keyinput() {
-    ::dup2(saved_, 0);
-    ::close(saved_);
-    pc::kbdinit();
-  }
-
- private:
-  int saved_ = -1;
-};
-
 std::string runhwtest(const std::string& keys, int& code) {
   keyinput in(keys);
+  pc::conflush();
   testing::internal::CaptureStdout();
   code = 0;
   try {

@@ -48,24 +48,18 @@ class virtualclock : public ::testing::Test {
 };
 
 TEST_F(virtualclock, CalibrationSettlesOnTheLoopSpeed) {
-  // A pass costs 10 ns, so 100 units of T+1 passes last T+1 us; between
-  // the timer's restart and its latch lie one more access of 1 us (the
-  // latch command). A pass measures E = T + 2 us (the counts are truncated
-  // to 0.8381 us each, and the product again to whole us, which can take
-  // 1 us off) and computes T * 1000 / E + 1. From 1000: 1000000 / 1002
-  // + 1 = 999, and 999000 / 1001 + 1 = 999 stays; with the truncation
-  // E = T + 1 gives 1000 / 1001 and also settles at 999 or 1000.
-  timing.timeconst = 1000;
-  calibrate();
-  EXPECT_GE(timing.timeconst, 998);
-  EXPECT_LE(timing.timeconst, 1000);
-
-  // From far off, four passes come close to the same point.
-  for (int16_t from : {int16_t(200), int16_t(5000)}) {
+  // A pass costs 10 ns, so the 100 units of T+1 passes last T+1 us, and
+  // the latch command after them 1 us more. The timer counts whole input
+  // clocks and each count is taken as 0.8381 us, truncated: the pass
+  // measures E = T+1 or T+2 us. T * 1000 / E + 1 then has its fixed point
+  // at 1000 (E = T+1: 1000000 / 1001 + 1) or 999 (E = T+2: 999000 / 1001
+  // + 1); four passes reach it from far off too.
+  for (int16_t from : {int16_t(1000), int16_t(10), int16_t(200), int16_t(5000),
+                       int16_t(32767)}) {
     timing.timeconst = from;
     calibrate();
-    EXPECT_GE(timing.timeconst, 990) << "from " << from;
-    EXPECT_LE(timing.timeconst, 1010) << "from " << from;
+    EXPECT_GE(timing.timeconst, 999) << "from " << from;
+    EXPECT_LE(timing.timeconst, 1000) << "from " << from;
   }
 }
 
