@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "keyinput.h"
+#include "platform/console.h"
+#include "platform/progexit.h"
 #include "simboard.h"
 
 namespace {
@@ -168,6 +171,40 @@ TEST(devices, TheTwentyPinCounterWalksFromZero) {
   for (unsigned a = 0; a < 2048; ++a) ASSERT_EQ(img.readbuffer[a], img.imagebuffer[a]) << a;
   sb.stop();
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
+}
+
+TEST(devices, ReadyWaitEndsOnlyWithEsc) {
+  // A chip that never gets ready holds the write until ESC; other keys are
+  // dropped. ESC powers the socket down and ends the run with code 2.
+  for (int16_t type : {c2051, c52}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    simboard sb;
+    sim::faults f;
+    f.neverready = true;
+    sb.start(type, f);
+    sb.attach();
+    img.imagebuffer[0] = 0x42;
+    img.datalength = 4;
+    int code = -1;
+    {
+      keyinput keys("ab\x1b ");
+      pc::conflush();
+      testing::internal::CaptureStdout();
+      try {
+        writepass();
+      } catch (const pc::programend& e) {
+        code = e.code;
+      }
+      pc::conflush();
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("\a\n\rTERMINATED\n\r"), std::string::npos) << out;
+      EXPECT_EQ(out.find("Address: 0001h"), std::string::npos);  // the first byte never ended
+    }
+    EXPECT_EQ(code, 2);
+    sb.stop();
+    EXPECT_EQ(sb.report("ucc"), "0");
+    EXPECT_EQ(sb.report("upp"), "off");
+  }
 }
 
 TEST(devices, OtherSignatureIsReadAsItIs) {
