@@ -41,9 +41,15 @@ void line(const char* name, ratios q) {
 }  // namespace
 
 int main() {
-  calibrate();
+  // Each calibration is four 1 ms passes; a preemption or a clock change
+  // during the last one moves the constant, so show a few.
+  std::printf("timeconst (loop passes per 10 us unit):");
+  for (int i = 0; i < 5; ++i) {
+    calibrate();
+    std::printf(" %d", timing.timeconst);
+  }
+  std::printf("%s\n", timing.timeconst == 32766 ? " (the 16-bit limit)" : "");
   rs.commconst = timing.timeconst;  // the default pause: one 10 us unit
-  std::printf("timeconst %d (loop passes per 10 us unit)\n", timing.timeconst);
   std::printf("measured / nominal\n");
   line("wait10us 1", measure([] { wait10us(1); }, 10, 20000));
   line("wait10us 5", measure([] { wait10us(5); }, 50, 10000));
