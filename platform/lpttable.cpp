@@ -29,14 +29,6 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The first number of base-addr (decimal), or 0 when there is none.
-uint16_t readbase(const std::string& path) {
-  std::ifstream in(path);
-  unsigned long v = 0;
-  if (!(in >> v) || v > highestbase) return 0;
-  return static_cast<uint16_t>(v);
-}
-
 std::string reasonfix(int err) {
   std::string s = std::strerror(err);
   switch (err) {
@@ -64,6 +56,13 @@ std::string lptname(int n, const std::string& what) {
 
 }  // namespace
 
+uint16_t baseaddr(const std::string& path) {
+  std::ifstream in(path);
+  unsigned long v = 0;
+  if (!(in >> v) || v > highestbase) return 0;
+  return static_cast<uint16_t>(v);
+}
+
 lptscan lpttable(const std::string& root) {
   lptscan scan;
   for (int n = 0; n < 4; ++n) {
@@ -79,7 +78,7 @@ lptscan lpttable(const std::string& root) {
                               ": no device file: load the ppdev driver (sudo modprobe ppdev)");
       continue;
     }
-    const uint16_t base = readbase(procdir + "/base-addr");
+    const uint16_t base = baseaddr(procdir + "/base-addr");
     if (!base) {
       scan.messages.push_back(lptname(n, shown) + ": no base address in /proc/sys/dev/parport/parport" +
                               num + "/base-addr: the parport driver does not show this port");

@@ -17,6 +17,10 @@ struct lptscan {
   std::vector<std::string> messages;    // one per port that cannot be used
 };
 
+// The port's base address from a base-addr file of /proc (its first
+// number, decimal), or 0 when the file gives none.
+uint16_t baseaddr(const std::string& path);
+
 // root: the file system root ("" for the real one) under which dev/ and
 // proc/ are looked up. The ports found are opened and claimed.
 lptscan lpttable(const std::string& root);

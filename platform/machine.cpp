@@ -24,6 +24,10 @@ constexpr unsigned long highestbase = 0xFFFD;
 // A base address in hex, written 0x378 or 378h; 0 leaves the slot empty.
 bool hexaddress(std::string_view s, uint16_t& v) {
   std::string digits;
+  if (s == "0") {
+    v = 0;
+    return true;
+  }
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) digits = s.substr(2);
   else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H')) digits = s.substr(0, s.size() - 1);
   else return false;
@@ -178,7 +182,8 @@ const char* optionshelp() {
          "  --version           the program's version\n"
          "  --io=ppdev|direct   how the LPT ports are reached: ppdev (/dev/parportN, the default)\n"
          "                      or direct I/O (x86, needs root or CAP_SYS_RAWIO)\n"
-         "  --lpt=ADDR[,ADDR]   LPT1..LPT4 base addresses in hex (0x378 or 378h) for direct I/O\n"
+         "  --lpt=ADDR[,ADDR]   LPT1..LPT4 base addresses in hex (0x378 or 378h, 0 for none)\n"
+         "                      for direct I/O\n"
          "  --sim               run on the simulated PC, board and chip\n"
          "  --sim-chip=NAME     the part in the simulated socket (none: empty socket)\n"
          "  --sim-state=FILE    the file that keeps the simulated chip's memory\n"
