@@ -4,6 +4,7 @@
 
 #include <errno.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -32,9 +33,10 @@ bool hexaddress(std::string_view s, uint16_t& v) {
   else if (s.size() > 1 && (s.back() == 'h' || s.back() == 'H')) digits = s.substr(0, s.size() - 1);
   else return false;
   if (digits.empty() || digits.size() > 4) return false;
-  char* end = nullptr;
-  const unsigned long n = std::strtoul(digits.c_str(), &end, 16);
-  if (*end != 0 || digits[0] == '-' || digits[0] == '+' || n > highestbase) return false;
+  for (const char c : digits)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long n = std::strtoul(digits.c_str(), nullptr, 16);
+  if (n > highestbase) return false;
   v = static_cast<uint16_t>(n);
   return true;
 }
