@@ -8,6 +8,7 @@
 #include "keyinput.h"
 #include "platform/console.h"
 #include "platform/progexit.h"
+#include "platform/timebase.h"
 #include "simboard.h"
 
 namespace {
@@ -204,6 +205,22 @@ TEST(devices, ReadyWaitEndsOnlyWithEsc) {
     sb.stop();
     EXPECT_EQ(sb.report("ucc"), "0");
     EXPECT_EQ(sb.report("upp"), "off");
+  }
+}
+
+TEST(devices, EraseTakesItsSettlingTimes) {
+  // Power-up 50 + 50 ms, Ucc again and Upp 50 + 50 ms, the 30 ms strobe,
+  // power-down 50 + 50 + 50 ms; the register traffic adds a few ms.
+  for (int16_t type : {c2051, c51}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    simboard sb;
+    sb.start(type);
+    sb.attach();
+    uint64_t t0 = pc::clockns();
+    chiperase();
+    uint64_t ms = (pc::clockns() - t0) / 1000000;
+    EXPECT_GE(ms, 380u);
+    EXPECT_LT(ms, 390u);
   }
 }
 
