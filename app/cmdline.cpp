@@ -127,14 +127,17 @@ void takeswitch(const char* arg) {
 
 }  // namespace
 
-// A file name that does not fit the 80-character buffer is refused, never
-// cut: a cut name would open, or overwrite, another file.
+// A switch is "/" or "-", a letter and its number; an argument that starts
+// with "/" and holds another "/" is an absolute path, a file name. A file
+// name that does not fit the 80-character buffer is refused, never cut: a
+// cut name would open, or overwrite, another file.
 void parsecommandline(int argc, char** argv) {
   if (argc < 2) usagescreen();
   bool havename = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
-    if (arg[0] == '/' || arg[0] == '-') {
+    bool path = arg[0] == '/' && std::strchr(arg + 1, '/');
+    if ((arg[0] == '/' || arg[0] == '-') && !path) {
       takeswitch(arg);
       continue;
     }

@@ -21,7 +21,7 @@ struct runsettings {
   int16_t generate = 0;
   int16_t checksum = 0;
   int16_t quiet = 0;
-  int16_t commconst = -1;
+  int32_t commconst = -1;     // as wide as the calibrated constant it copies
   int16_t xtpowerup = 1;
   int16_t checktype = 1;
   int16_t overwrite = 0;

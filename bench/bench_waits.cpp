@@ -48,7 +48,7 @@ int main() {
     calibrate();
     std::printf(" %d", timing.timeconst);
   }
-  std::printf("%s\n", timing.timeconst == 32766 ? " (the 16-bit limit)" : "");
+  std::printf("\n");
   rs.commconst = timing.timeconst;  // the default pause: one 10 us unit
   std::printf("measured / nominal\n");
   line("wait10us 1", measure([] { wait10us(1); }, 10, 20000));

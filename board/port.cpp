@@ -222,10 +222,13 @@ void poweron() {
 }
 
 // The safe state: 12 V comes down to 5 V before Upp goes off, then Ucc.
+// A 12 V Upp comes down through 5 V before it goes off. An Upp that is
+// already off stays off: raised to 5 V on a socket without supply it
+// would feed the chip through its inputs.
 void poweroff() {
   chain.chaindata = 0;
   chain.chainaddr = 0;
-  upp5set();
+  if (chain.ctrlbyte & 0x06) upp5set();
   setmode(0);
   progres();
   xtres();

@@ -72,12 +72,9 @@ void calibrate() {
     // A pass that crossed a 65536-tick boundary, or measured nothing,
     // keeps the constant it started with.
     if (elapsed > 0) {
-      int32_t next = int32_t(timing.timeconst) * 1000 / elapsed + 1;
-      // A machine whose 10 us take more passes than the 16-bit constant
-      // holds gets the largest constant instead of a wrapped, negative one.
-      if (next > 32766) next = 32766;
+      int32_t next = timing.timeconst * 1000 / elapsed + 1;
       if (next < 1) next = 1;
-      timing.timeconst = int16_t(next);
+      timing.timeconst = next;
     }
     pc::delayms(10);
   }

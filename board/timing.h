@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// Loop passes per 10 us unit. 32 bits: a current PC makes more passes in
+// 10 us than a 16-bit constant holds.
 struct timingstate {
-  int16_t timeconst = 1000;
+  int32_t timeconst = 1000;
 };
 
 extern timingstate timing;

@@ -8,7 +8,7 @@ namespace pc {
 
 // One counting loop: counter := 0; while counter <= limit: counter += 1.
 // A negative limit makes no pass.
-void countloop(int16_t limit);
+void countloop(int32_t limit);
 void delayms(uint16_t ms);
 uint64_t clockns();             // the machine's monotonic clock
 

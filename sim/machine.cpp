@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::array<uint16_t, 4> lptbase{0x378, 0x278, 0x3BC, 0x2BC};
 constexpr uint64_t accessns = 1000;     // one I/O access on virtual time
+constexpr uint64_t passns = 10;         // one pass of the counting loop
 constexpr uint32_t noon = pit::ticksperday / 2;
 constexpr uint8_t pitcode = 0x80;       // port map: 4 * (slot + 1) + register, or the timer
 
@@ -37,6 +38,10 @@ struct machine {
   bool holding = false;
   uint32_t heldticks = 0;
   unsigned tones = 0;
+  uint64_t accesses = 0;                // port accesses, passes and ms the
+  uint64_t passes = 0;                  // line sequence spent
+  uint64_t delayms = 0;
+  uint64_t waitns = 0;                  // real time spent in those waits
   vcdtrace trace;
   int speakersig = 0;
 };
@@ -94,6 +99,7 @@ bool start(const config& cfg, std::string& err) {
   m.timer.reset(clock::now(), cfg.virtualtime ? noon : ticksnow());
   m.holding = false;
   m.tones = 0;
+  m.accesses = m.passes = m.delayms = m.waitns = 0;
   m.chipslot = -1;
   m.portmap.fill(0);
   m.portmap[0x40] = pitcode;
@@ -142,6 +148,10 @@ void stop() {
     r.led = b->ledlit();
   }
   r.tones = m.tones;
+  r.accesses = m.accesses;
+  r.passes = m.passes;
+  r.delayms = m.delayms;
+  r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull : m.waitns;
   r.chip = m.socketchip ? std::string(m.socketchip->info().name) : "none";
   if (m.state) m.state->close();
   m.trace.close();
@@ -156,6 +166,7 @@ uint8_t in(uint16_t port) {
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) v = m.timer.read(port, clock::now());
   else if (code) v = m.boards[code / 4 - 1]->read(code & 3);
+  ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
   return v;
 }
@@ -164,6 +175,7 @@ void out(uint16_t port, uint8_t value) {
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) m.timer.write(port, value, clock::now());
   else if (code) m.boards[code / 4 - 1]->write(code & 3, value);
+  ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
 }
 
@@ -195,6 +207,18 @@ bool virtualtime() { return clock::virt; }
 
 void advance(uint64_t ns) {
   if (clock::virt) clock::vnow += ns;
+}
+
+void looppasses(uint64_t n) {
+  m.passes += n;
+  if (clock::virt) clock::vnow += n * passns;
+}
+
+void waited(uint64_t ns) { m.waitns += ns; }
+
+void delayed(unsigned ms) {
+  m.delayms += ms;
+  if (clock::virt) clock::vnow += ms * 1000000ull;
 }
 
 void tone(unsigned hz) {

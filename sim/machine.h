@@ -51,7 +51,15 @@ void holdticks(bool on);      // cli/sti around the tick-count reads
 
 uint64_t now();               // ns since the machine started
 bool virtualtime();
-void advance(uint64_t ns);    // virtual time only: loop passes, delays
+void advance(uint64_t ns);    // virtual time only
+
+// The programs' own waits: passes of the counting loop (10 ns each) and
+// ms delays. On virtual time they advance the clock; on either clock they
+// are counted, with the port accesses, for the report. On real time the
+// platform adds the host time it spent in them (waited).
+void looppasses(uint64_t n);
+void delayed(unsigned ms);
+void waited(uint64_t ns);
 
 void tone(unsigned hz);
 void notone();

@@ -13,6 +13,10 @@ struct reportstate {
   upp vpp = upp::off;
   bool led = false;     // lit
   unsigned tones = 0;
+  uint64_t accesses = 0;
+  uint64_t passes = 0;
+  uint64_t delayms = 0;
+  uint64_t waitns = 0;
   std::string chip = "none";
 };
 

@@ -110,6 +110,11 @@ const std::vector<cmdcase> cases = {
   {{"/X5"}, false, [](runsettings& s) { s.xtpowerup = 0; }},
   {{"/Y", "/z9"}, false, [](runsettings& s) { s.xtpowerup = 0; }},
   {{"a.bin", "b.bin"}, true, none},
+  // An absolute path is a file name, not a /T switch with a junk number.
+  {{"/tmp/img.bin", "/E"}, false,
+   [](runsettings& s) { std::strcpy(s.filename, "/tmp/img.bin"); s.doerase = 1; s.xtpowerup = 0; }},
+  {{"/tmp/a.bin", "/tmp/b.bin"}, true, none},
+  {{"-tmp/a.bin"}, false, [](runsettings& s) { s.commconst = 0; s.xtpowerup = 0; }},
   {{"a.bin", "/R", "/C", "/S", "/F", "/M", "/Q", "/N", "/U", "/H"}, false,
    [](runsettings& s) {
      std::strcpy(s.filename, "a.bin");

@@ -313,6 +313,22 @@ TEST_F(chaintest, PowerOffBringsTwelveVoltsDownToFiveFirst) {
   EXPECT_EQ(chain.chainaddr, 0);
 }
 
+// ESC or Ctrl-Break between two procedures finds the socket off: Upp must
+// not come up to 5 V there, with no supply on the chip.
+TEST_F(chaintest, PowerOffOfAnUnpoweredSocketLeavesUppOff) {
+  initialised();
+  chain.ctrlbyte = 0x80 | 12 << 3;
+  chainsend();
+  chaindecoder dec;
+  dec.feed(pc::iorecorded());
+  pc::iorecorded().clear();
+
+  poweroff();
+  for (const std::string& state : dec.feed(pc::iorecorded()))
+    EXPECT_EQ(state.substr(0, 4), "c=80") << state;
+  EXPECT_EQ(chain.ctrlbyte, 0x80);
+}
+
 TEST_F(chaintest, SetModeDrivesOneModeLineEach) {
   struct row {
     int n;

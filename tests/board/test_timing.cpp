@@ -54,8 +54,7 @@ TEST_F(virtualclock, CalibrationSettlesOnTheLoopSpeed) {
   // measures E = T+1 or T+2 us. T * 1000 / E + 1 then has its fixed point
   // at 1000 (E = T+1: 1000000 / 1001 + 1) or 999 (E = T+2: 999000 / 1001
   // + 1); four passes reach it from far off too.
-  for (int16_t from : {int16_t(1000), int16_t(10), int16_t(200), int16_t(5000),
-                       int16_t(32767)}) {
+  for (int32_t from : {1000, 10, 200, 5000, 32767, 100000}) {
     timing.timeconst = from;
     calibrate();
     EXPECT_GE(timing.timeconst, 999) << "from " << from;

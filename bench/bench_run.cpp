@@ -1,0 +1,155 @@
+// Whole runs of veltro on the simulator. Real time: a full erase, write
+// and verify of an AT89C2051 and an AT89C52, elapsed time over the time
+// the line sequence itself needs: the time spent in its waits and port
+// pauses (as the simulator counts them) and its register accesses (each at
+// the cost measured here).
+// Virtual time: a full AT89C55 erase, write and verify, wall-clock seconds
+// against the 2 s target.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/timebase.h"
+#include "sim/machine.h"
+
+extern char** environ;
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+std::string tmpdir() {
+  char path[] = "/tmp/veltro-bench-XXXXXX";
+  if (!mkdtemp(path)) std::abort();
+  return path;
+}
+
+void writefile(const std::string& path, std::size_t n) {
+  std::ofstream f(path, std::ios::binary);
+  for (std::size_t i = 0; i < n; ++i) f.put(char(i * 7 + 3));
+}
+
+// Runs the program with keys on standard input; the output is discarded.
+double runseconds(const std::vector<std::string>& args, const std::string& keys) {
+  int in[2];
+  if (pipe(in) != 0) std::abort();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto t0 = clk::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) std::abort();
+  close(in[0]);
+  if (write(in[1], keys.data(), keys.size()) != ssize_t(keys.size())) std::abort();
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double s = std::chrono::duration<double>(clk::now() - t0).count();
+  posix_spawn_file_actions_destroy(&fa);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "run failed: status %d\n", status);
+    std::exit(1);
+  }
+  return s;
+}
+
+std::map<std::string, double> readreport(const std::string& path) {
+  std::map<std::string, double> v;
+  std::ifstream f(path);
+  std::string line;
+  while (std::getline(f, line)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos && line.find(':') == std::string::npos)
+      v[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+  }
+  return v;
+}
+
+// ns per pass of the counting loop on this machine.
+double passns() {
+  constexpr int32_t limit = 20000;
+  double best = 1e9;
+  for (int i = 0; i < 50; ++i) {
+    auto t0 = clk::now();
+    pc::countloop(limit);
+    double ns = std::chrono::duration<double, std::nano>(clk::now() - t0).count() / (limit + 1);
+    if (ns < best) best = ns;
+  }
+  return best;
+}
+
+// ns per simulated register access on a real-time machine.
+double accessns() {
+  sim::config cfg;
+  cfg.chip = "none";
+  std::string err;
+  if (!sim::start(cfg, err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    std::exit(1);
+  }
+  constexpr int n = 1000000;
+  auto t0 = clk::now();
+  for (int i = 0; i < n; ++i) sim::out(0x378, uint8_t(i & 0x0F));
+  double ns = std::chrono::duration<double, std::nano>(clk::now() - t0).count() / n;
+  sim::stop();
+  return ns;
+}
+
+}  // namespace
+
+int main() {
+  std::string dir = tmpdir();
+  double pass = passns();
+  double access = accessns();
+  std::printf("loop pass %.3f ns, simulated register access %.1f ns\n", pass, access);
+
+  struct part {
+    const char* chip;
+    const char* dswitch;
+    std::size_t size;
+  } parts[] = {{"AT89C2051", "/D2", 2048}, {"AT89C52", "/D4", 8192}};
+  for (const auto& p : parts) {
+    std::string img = dir + "/img.bin", state = dir + "/" + p.chip + ".bin",
+                rep = dir + "/" + p.chip + ".report";
+    writefile(img, p.size);
+    double s = runseconds({VELTRO_BIN, img, "/E", "/W", "/C", "/Q", p.dswitch, "--sim",
+                           "--sim-time=real", std::string("--sim-chip=") + p.chip,
+                           "--sim-state=" + state, "--sim-report=" + rep},
+                          "  ");
+    auto r = readreport(rep);
+    double need = r["waitus"] * 1e-6 + r["accesses"] * access * 1e-9;
+    std::printf("%-10s real time: elapsed %.3f s, line sequence %.3f s (waits %.3f s: %.0f ms "
+                "delays and %.0f loop passes, nominal %.3f s; %.0f accesses): ratio %.4f "
+                "(target <= 1.05)\n",
+                p.chip, s, need, r["waitus"] * 1e-6, r["delayms"], r["loops"],
+                r["delayms"] * 1e-3 + r["loops"] * pass * 1e-9, r["accesses"], s / need);
+  }
+
+  std::string img = dir + "/c55.bin";
+  writefile(img, 20480);
+  double s = runseconds({VELTRO_BIN, img, "/E", "/W", "/C", "/Q", "/D7", "--sim",
+                         "--sim-time=virtual", "--sim-chip=AT89C55",
+                         "--sim-state=" + dir + "/c55.state"},
+                        "  ");
+  std::printf("AT89C55    virtual time: full erase, write, verify in %.3f s wall clock: "
+              "%.3f of the 2 s target\n",
+              s, s / 2.0);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,91 @@
+// Reading back what a simulated run leaves: report, state file, .meta.
+#include "simcheck.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+std::string readfile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writefile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string simreport::get(const std::string& key) const {
+  auto it = values.find(key);
+  return it == values.end() ? std::string("<missing>") : it->second;
+}
+
+long simreport::num(const std::string& key) const {
+  auto it = values.find(key);
+  return it == values.end() ? -1 : std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+simreport readreport(const std::string& path) {
+  simreport r;
+  r.text = readfile(path);
+  std::istringstream in(r.text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("error:", 0) == 0) {
+      r.errors.push_back(line);
+    } else if (line.rfind("warning:", 0) == 0) {
+      r.warnings.push_back(line);
+    } else if (auto eq = line.find('='); eq != std::string::npos) {
+      r.values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  return r;
+}
+
+std::string pattern(std::size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  unsigned x = seed * 2654435761u + 12345u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s[i] = char(x >> 16);
+  }
+  return s;
+}
+
+std::vector<std::string> simrun::args(const std::string& chip, const std::vector<std::string>& dos,
+                                      const std::vector<std::string>& machine) const {
+  std::vector<std::string> a = simoptions(dir);
+  a.push_back("--sim-chip=" + chip);
+  a.push_back("--sim-report=" + reportfile());
+  a.insert(a.end(), machine.begin(), machine.end());
+  a.insert(a.end(), dos.begin(), dos.end());
+  return a;
+}
+
+std::string simrun::lockline() const {
+  std::istringstream in(readfile(meta()));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("lock=", 0) == 0) return line;
+  return "<no lock line>";
+}
+
+void simrun::expectclean() const {
+  simreport r = report();
+  EXPECT_EQ(r.num("errors"), 0) << r.text;
+  EXPECT_EQ(r.get("ucc"), "0") << r.text;
+  EXPECT_EQ(r.get("upp"), "off") << r.text;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+// What a run on the simulator leaves behind, read back for the checks:
+// the report (line state, breaches, tones), the chip's state file and its
+// .meta, and a fixture that builds the machine options of one run.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+
+std::string readfile(const std::string& path);
+void writefile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+struct simreport {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  std::string text;
+  std::string get(const std::string& key) const;
+  long num(const std::string& key) const;
+};
+
+simreport readreport(const std::string& path);
+
+// A test pattern of n bytes that differs from address to address.
+std::string pattern(std::size_t n, unsigned seed = 1);
+
+// One chip on the simulated board, virtual time, everything in a fresh
+// directory.
+class simrun : public ::testing::Test {
+ protected:
+  tempdir dir;
+  std::string state() const { return dir.file("chip.bin"); }
+  std::string meta() const { return dir.file("chip.bin.meta"); }
+  std::string reportfile() const { return dir.file("report.txt"); }
+  std::string file(const char* name) const { return dir.file(name); }
+
+  // Machine options for the chip, then the extra machine options, then the
+  // programmer's own arguments.
+  std::vector<std::string> args(const std::string& chip, const std::vector<std::string>& dos,
+                                const std::vector<std::string>& machine = {}) const;
+
+  simreport report() const { return readreport(reportfile()); }
+  std::string lockline() const;            // "lock=..." of the .meta
+  // No error breach, socket off at the end.
+  void expectclean() const;
+};
+
+}  // namespace e2e

@@ -1,0 +1,328 @@
+// Whole programming runs of veltro on the simulated board, answered at its
+// prompts as a person would: what the screen shows, the return code, what
+// the chip holds afterwards and what the simulator saw at its pins.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "harness.h"
+#include "simcheck.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string ff(std::size_t n) { return std::string(n, '\xFF'); }
+
+struct partinfo {
+  const char* chip;
+  const char* dswitch;
+  std::size_t size;
+};
+
+class Run : public simrun {
+ protected:
+  // Insert IC, the work, READY: space at both prompts.
+  int simple(const std::vector<std::string>& a) {
+    ptyrun p(a);
+    EXPECT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_TRUE(p.waitfor("READY.   Remove IC and press SPACE (or change IC and press R) ..."))
+        << p.text();
+    p.send(" ");
+    int code = p.finish();
+    last = p.text();
+    return code;
+  }
+  std::string last;
+};
+
+TEST_F(Run, TypicalRunProgramsVerifiesAndLocks) {
+  const partinfo parts[] = {{"AT89C2051", "/D2", 2048}, {"AT89C52", "/D4", 8192}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.chip);
+    std::string image = pattern(1536);
+    writefile(file("prog.bin"), image);
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    int code = simple(args(part.chip, {file("prog.bin"), "/E", "/W", "/C", "/W2", part.dswitch}));
+    EXPECT_EQ(code, 0) << last;
+    for (const char* line : {"Veltro Programmer   V 4.1  Device: ", "Erasing",
+                             "File length: 1536 bytes", "Writing - programming", "Comparing",
+                             "Writing PROGRAM LOCK BIT 2"})
+      EXPECT_NE(last.find(line), std::string::npos) << line << "\n" << last;
+    EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+    EXPECT_EQ(readfile(state()), image + ff(part.size - 1536));
+    EXPECT_EQ(lockline(), "lock=1,2");
+    expectclean();
+  }
+}
+
+TEST_F(Run, NoOperationChecksTheTypeAndLeavesTheChip) {
+  std::string image = pattern(2048, 7);
+  writefile(state(), image);
+  EXPECT_EQ(simple(args("AT89C2051", {"/Q"})), 0) << last;
+  EXPECT_NE(last.find("Device: AT89C2051  Port: LPT1  (378h)"), std::string::npos) << last;
+  EXPECT_EQ(last.find("Type of device"), std::string::npos) << last;
+  EXPECT_EQ(readfile(state()), image);
+  expectclean();
+}
+
+TEST_F(Run, OtherChipInTheSocket) {
+  {  // N ends the run.
+    ptyrun p(args("AT89C4051", {"/E", "/D2"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Type of device doesn't match, continue anyway (Y/N) ?")) << p.text();
+    p.send("n");
+    ASSERT_TRUE(p.waitfor("TERMINATED"));
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 1);
+    EXPECT_EQ(p.text().find("Erasing"), std::string::npos);
+    expectclean();
+  }
+  {  // Y goes on.
+    ptyrun p(args("AT89C4051", {"/E", "/D2"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("continue anyway (Y/N) ?"));
+    p.send("y");
+    ASSERT_TRUE(p.waitfor("Erasing"));
+    ASSERT_TRUE(p.waitfor("READY."));
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 0);
+    expectclean();
+  }
+}
+
+TEST_F(Run, NoTypeCheckWithN) {
+  EXPECT_EQ(simple(args("AT89C4051", {"/N", "/S", "/D2"})), 0) << last;
+  EXPECT_EQ(last.find("Type of device"), std::string::npos) << last;
+  EXPECT_NE(last.find("Signature: 01Eh 041h 0FFh"), std::string::npos) << last;
+}
+
+TEST_F(Run, StuckBitRepeatsThreeCyclesAndEndsWithFive) {
+  std::string image(256, '\x00');
+  writefile(file("zero.bin"), image);
+  ptyrun p(args("AT89C2051", {file("zero.bin"), "/E", "/W", "/C", "/A3"},
+                {"--sim-fault=stuck=0x40:0x81"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Repeating - 2.cycle")) << p.text();
+  ASSERT_TRUE(p.waitfor("Repeating - 3.cycle")) << p.text();
+  ASSERT_TRUE(p.waitfor("Address: 0040h:   Expected: 00h Found: 81h")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Compare error !!!"));
+  ASSERT_TRUE(p.waitfor("READY."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 5);
+  std::string t = p.text();
+  EXPECT_EQ(t.find("Repeating - 4.cycle"), std::string::npos);
+  // Cycles 1 and 2 stop at the first difference; only the third lists.
+  EXPECT_EQ(t.find("Any key..."), t.rfind("Any key...")) << t;
+  expectclean();
+}
+
+TEST_F(Run, WeakBytesHoldInTheSecondCycle) {
+  std::string image = pattern(512, 3);
+  writefile(file("p.bin"), image);
+  EXPECT_EQ(simple(args("AT89C2051", {file("p.bin"), "/E", "/W", "/C", "/A3"},
+                        {"--sim-fault=weak=2"})),
+            0)
+      << last;
+  EXPECT_NE(last.find("Repeating - 2.cycle"), std::string::npos) << last;
+  EXPECT_EQ(last.find("Repeating - 3.cycle"), std::string::npos) << last;
+  EXPECT_EQ(readfile(state()).substr(0, 512), image);
+  expectclean();
+}
+
+TEST_F(Run, NoRepeatWithoutErase) {
+  writefile(file("zero.bin"), std::string(64, '\x00'));
+  ptyrun p(args("AT89C2051", {file("zero.bin"), "/W", "/C", "/A3"},
+                {"--sim-fault=stuck=0x10:0x01"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Address: 0010h:   Expected: 00h Found: 01h")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("READY."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 5);
+  EXPECT_EQ(p.text().find("Repeating"), std::string::npos) << p.text();
+}
+
+TEST_F(Run, SecondDeviceKeepsCountAndRepeatsAreNotRenewed) {
+  writefile(file("zero.bin"), std::string(64, '\x00'));
+  ptyrun p(args("AT89C2051", {file("zero.bin"), "/E", "/W", "/C", "/A2"},
+                {"--sim-fault=stuck=0x20:0x02"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Repeating - 2.cycle"));
+  ASSERT_TRUE(p.waitfor("Any key..."));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("READY."));
+  p.send("r");
+  // The second device: no repeat left, so the first difference lists.
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("READY."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 5);
+  std::string t = p.text();
+  EXPECT_EQ(t.find("Repeating - 3.cycle"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Insert IC"), t.rfind("Insert IC")) << "no second Insert IC prompt";
+  expectclean();
+}
+
+TEST_F(Run, EscWhileTheChipNeverGetsReady) {
+  writefile(file("p.bin"), pattern(32));
+  ptyrun p(args("AT89C2051", {file("p.bin"), "/E", "/W"}, {"--sim-fault=neverready"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Writing - programming"));
+  ASSERT_TRUE(p.waitfor("Address: 0000h"));
+  p.send("\x1b");
+  ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 2);
+  expectclean();
+}
+
+TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
+  // Real time, so that the write is still going when the break comes.
+  writefile(file("p.bin"), pattern(2048));
+  std::vector<std::string> a = args("AT89C2051", {file("p.bin"), "/W", "/Q"}, {"--sim-time=real"});
+  ptyrun p(a);
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Address: 0040h")) << p.text();
+  p.send("\x03");
+  ASSERT_TRUE(p.waitfor("Vole, don't press CTRL BREAK !!!    ( Use Escape ! )")) << p.text();
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 4);
+  expectclean();
+  // Killed midway: the bytes written so far are in the chip, the rest blank.
+  std::string chip = readfile(state());
+  std::string image = readfile(file("p.bin"));
+  ASSERT_EQ(chip.size(), 2048u);
+  EXPECT_EQ(chip.substr(0, 0x40), image.substr(0, 0x40));
+  EXPECT_EQ(chip.substr(2040), ff(8));
+}
+
+TEST_F(Run, EraseAndReadABlankDevice) {
+  writefile(state(), pattern(2048));
+  EXPECT_EQ(simple(args("AT89C2051", {file("out.bin"), "/E", "/R"})), 0) << last;
+  EXPECT_EQ(readfile(file("out.bin")), ff(2048));
+  expectclean();
+}
+
+TEST_F(Run, ReadToAnExistingFile) {
+  std::string chip = pattern(1024, 9);
+  writefile(state(), chip);
+  struct answer {
+    const char* key;
+    int code;
+    std::string after;
+  } answers[] = {
+      {"o", 0, chip},
+      {"a", 0, "old" + chip},
+      {"t", 1, "old"},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.key);
+    writefile(file("out.bin"), "old");
+    ptyrun p(args("AT89C1051", {file("out.bin"), "/R", "/D1"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+    p.send(a.key);
+    if (a.code == 1) {
+      ASSERT_TRUE(p.waitfor("Program terminated."));
+      ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+    } else {
+      ASSERT_TRUE(p.waitfor("READY."));
+    }
+    p.send(" ");
+    EXPECT_EQ(p.finish(), a.code);
+    EXPECT_EQ(readfile(file("out.bin")), a.after);
+  }
+}
+
+TEST_F(Run, LockBitThree) {
+  {
+    EXPECT_EQ(simple(args("AT89C2051", {"/W3"})), 0) << last;
+    EXPECT_NE(last.find("Writing PROGRAM LOCK BIT 3"), std::string::npos) << last;
+    EXPECT_NE(last.find("Error: cannot write bit lock 3"), std::string::npos) << last;
+    EXPECT_EQ(lockline(), "lock=1,2");
+    expectclean();
+  }
+  ::remove(state().c_str());
+  ::remove(meta().c_str());
+  {
+    EXPECT_EQ(simple(args("AT89C51", {"/W1", "/W3", "/D3"})), 0) << last;
+    EXPECT_EQ(last.find("Error: cannot write"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Writing LOCK 1"), std::string::npos) << last;
+    EXPECT_EQ(lockline(), "lock=1,2,3");
+    expectclean();
+  }
+}
+
+TEST_F(Run, At89c55HighAddressesLandRight) {
+  std::string image = pattern(20480, 5);
+  writefile(file("big.bin"), image);
+  EXPECT_EQ(simple(args("AT89C55", {file("big.bin"), "/E", "/W", "/C", "/D7"})), 0) << last;
+  std::string chip = readfile(state());
+  ASSERT_EQ(chip.size(), 20480u);
+  for (std::size_t a : {0x1FFFu, 0x2000u, 0x3FFFu, 0x4000u, 0x4FFFu})
+    EXPECT_EQ(chip[a], image[a]) << std::hex << a;
+  EXPECT_EQ(chip, image);
+  expectclean();
+}
+
+TEST_F(Run, ForceAllGenerateAndChecksum) {
+  writefile(file("short.bin"), pattern(100));
+  EXPECT_EQ(simple(args("AT89C2051", {file("short.bin"), "/E", "/W", "/C", "/F"})), 0) << last;
+  EXPECT_EQ(readfile(state()), readfile(file("short.bin")) + ff(2048 - 100));
+  EXPECT_NE(last.find("Address: 07FFh"), std::string::npos);
+
+  EXPECT_EQ(simple(args("AT89C2051", {"/E", "/W", "/C", "/G1"})), 0) << last;
+  std::string chip = readfile(state());
+  for (std::size_t a = 0; a < chip.size(); ++a) ASSERT_EQ(uint8_t(chip[a]), a % 255) << a;
+
+  EXPECT_EQ(simple(args("AT89C2051", {file("short.bin"), "/E", "/W", "/C", "/M"})), 0) << last;
+  EXPECT_NE(last.find("Checksum set to: "), std::string::npos) << last;
+  chip = readfile(state());
+  unsigned sum = 0;
+  for (char c : chip) sum += uint8_t(c);
+  EXPECT_EQ(sum % 256, 0u);
+  expectclean();
+}
+
+// At default settings no part sees a breach that would fail or harm it.
+TEST_F(Run, DefaultTimingIsCleanOnEveryDevice) {
+  const partinfo parts[] = {
+      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
+      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
+      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
+  };
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.chip);
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    EXPECT_EQ(simple(args(part.chip, {"/E", "/W", "/C", "/G1", "/W2", "/S", part.dswitch})), 0)
+        << last;
+    EXPECT_EQ(last.find("Type of device"), std::string::npos) << last;
+    std::string chip = readfile(state());
+    ASSERT_EQ(chip.size(), part.size);
+    for (std::size_t a = 0; a < chip.size(); ++a) ASSERT_EQ(uint8_t(chip[a]), a % 255) << a;
+    EXPECT_EQ(lockline(), "lock=1,2");
+    expectclean();
+  }
+}
+
+}  // namespace
