@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -51,14 +53,7 @@ class apptest : public ::testing::Test {
     ::close(out);
     pc::coninit();
     pc::kbdinit();
-    sim::config cfg;
-    cfg.virtualtime = true;
-    cfg.ports = {sim::portkind::board, sim::portkind::none, sim::portkind::board,
-                 sim::portkind::none};
-    cfg.reportfile = path("report");
-    std::string err;
-    ASSERT_TRUE(sim::start(cfg, err)) << err;
-    pc::attachsim();
+    startsim();
     ASSERT_TRUE(reserveworkarea());
     fillbuffers();
   }
@@ -75,7 +70,19 @@ class apptest : public ::testing::Test {
     pc::kbdinit();
     // The failure messages went to the captured output too.
     if (HasFailure()) std::fputs(contents(path("stdout")).c_str(), stderr);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
+  }
+
+  // A fresh simulated PC on virtual time, its report in the test's folder.
+  void startsim(std::array<sim::portkind, 4> ports = {sim::portkind::board, sim::portkind::none,
+                                                      sim::portkind::board, sim::portkind::none}) {
+    sim::config cfg;
+    cfg.virtualtime = true;
+    cfg.ports = ports;
+    cfg.reportfile = path("report");
+    std::string err;
+    ASSERT_TRUE(sim::start(cfg, err)) << err;
+    pc::attachsim();
   }
 
   std::string path(const char* name) const { return dir + "/" + name; }

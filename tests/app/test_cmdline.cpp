@@ -202,12 +202,8 @@ TEST_F(cmdline, table) {
 TEST_F(cmdline, portfromthebiostable) {
   ASSERT_EQ(parse({"/P2"}), -1);
   EXPECT_EQ(rs.portbase, 0);
-  sim::config cfg;
-  cfg.virtualtime = true;
-  cfg.ports = {sim::portkind::none, sim::portkind::empty, sim::portkind::none,
-               sim::portkind::board};
-  std::string err;
-  ASSERT_TRUE(sim::start(cfg, err)) << err;
+  startsim({sim::portkind::none, sim::portkind::empty, sim::portkind::none,
+            sim::portkind::board});
   rs = runsettings{};
   ASSERT_EQ(parse({"/P2"}), -1);
   EXPECT_EQ(rs.portbase, 0x278);

@@ -50,12 +50,7 @@ TEST_F(conops, sweeps) {
   for (const sweepcase& s : sweeps) {
     for (int16_t quiet : {0, 1}) {
       SCOPED_TRACE(std::to_string(s.low) + (quiet ? " quiet" : ""));
-      sim::config cfg;
-      cfg.virtualtime = true;
-      cfg.reportfile = path("report");
-      std::string err;
-      ASSERT_TRUE(sim::start(cfg, err)) << err;
-      pc::attachsim();
+      startsim();
       rs.quiet = quiet;
       uint64_t t0 = sim::now();
       sweep(s.count, s.low, s.high, s.up, s.down, s.ms);

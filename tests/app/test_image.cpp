@@ -165,12 +165,7 @@ TEST_F(image, loadimage) {
     pc::kbdinit();
     fillbuffers();
     img.datalength = 0;
-    sim::config cfg;
-    cfg.virtualtime = true;
-    cfg.reportfile = path("report");
-    std::string err;
-    ASSERT_TRUE(sim::start(cfg, err)) << err;
-    pc::attachsim();
+    startsim();
     EXPECT_EQ(load(c), c.code);
     if (writer.joinable()) writer.join();
     ::unlink(path("fifo").c_str());

@@ -37,14 +37,14 @@ int remainingms(clock::time_point deadline) {
 
 // A program's argv and environment, made ready before the fork so that the
 // child only has to exec.
-struct childspec {
+struct childcmd {
   std::vector<std::string> args;
   std::vector<std::string> env;
   std::string dir;
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  childspec(const std::string& program, const std::vector<std::string>& a, const options& opt)
+  childcmd(const std::string& program, const std::vector<std::string>& a, const options& opt)
       : dir(opt.dir) {
     args.push_back(program);
     args.insert(args.end(), a.begin(), a.end());
@@ -179,13 +179,13 @@ std::vector<std::string> screenlines(std::string_view text) {
 ptyrun::ptyrun(const std::string& program, const std::vector<std::string>& args,
                const options& opt) {
   ignoresigpipe();
-  childspec spec(program, args, opt);
+  childcmd cmd(program, args, opt);
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
   pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) spec.exec();
+  if (pid_ == 0) cmd.exec();
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   thread_ = std::thread([this] { reader(); });
 }
@@ -294,7 +294,7 @@ piperesult runpiped(const std::string& program, const std::vector<std::string>& 
                     const std::optional<std::string>& input, const options& opt, double seconds) {
   ignoresigpipe();
   auto deadline = after(seconds);
-  childspec spec(program, args, opt);
+  childcmd cmd(program, args, opt);
   int in[2] = {-1, -1}, out[2], err[2];
   if ((input && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0 ||
       ::pipe2(err, O_CLOEXEC) != 0)
@@ -306,7 +306,7 @@ piperesult runpiped(const std::string& program, const std::vector<std::string>& 
     ::dup2(stdinfd, STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
-    spec.exec();
+    cmd.exec();
   }
   ::close(out[1]);
   ::close(err[1]);

@@ -52,6 +52,15 @@ struct socket {
     l.vpp = sim::upp::v5;
     apply();
   }
+  // Powered, driver on, write mode, Upp at 12 V for 50 us: ready to strobe.
+  void writesetup() {
+    poweron();
+    l.driving = true;
+    l.mode = 14;
+    apply();
+    l.vpp = sim::upp::v12;
+    apply(50 * us);
+  }
   void poweroff() {
     l = {};
     apply();
@@ -326,12 +335,7 @@ const rulecase rules[] = {
     {"CleanStrobe", "AT89C2051", [](socket& s) { strobe(s, 100 * us); }, false, "", true},
     {"UnderOneUs", "AT89C2051",
      [](socket& s) {
-       s.poweron();
-       s.l.driving = true;
-       s.l.mode = 14;
-       s.apply();
-       s.l.vpp = sim::upp::v12;
-       s.apply(50 * us);
+       s.writesetup();
        s.l.prog = false;
        s.apply();
        s.l.prog = true;
@@ -371,12 +375,7 @@ const rulecase rules[] = {
      true, "PROG pulse in a programming mode with Upp 5 V: nothing programmed", false},
     {"DataChangeDuringStrobe", "AT89C2051",
      [](socket& s) {
-       s.poweron();
-       s.l.driving = true;
-       s.l.mode = 14;
-       s.apply();
-       s.l.vpp = sim::upp::v12;
-       s.apply(50 * us);
+       s.writesetup();
        s.strobe(false);
        s.l.data = 0x01;
        s.apply();
@@ -385,12 +384,7 @@ const rulecase rules[] = {
      true, "data change during PROG pulse: byte 0000h not programmed", false},
     {"ModeChangeDuringStrobe", "AT89C52",
      [](socket& s) {
-       s.poweron();
-       s.l.driving = true;
-       s.l.mode = 14;
-       s.apply();
-       s.l.vpp = sim::upp::v12;
-       s.apply(50 * us);
+       s.writesetup();
        s.strobe(false);
        s.l.mode = 12;
        s.apply();
@@ -399,12 +393,7 @@ const rulecase rules[] = {
      true, "mode change during ALE/PROG pulse", false},
     {"AddressChangeDuringStrobe", "AT89C52",
      [](socket& s) {
-       s.poweron();
-       s.l.driving = true;
-       s.l.mode = 14;
-       s.apply();
-       s.l.vpp = sim::upp::v12;
-       s.apply(50 * us);
+       s.writesetup();
        s.strobe(false);
        s.at(1);
        s.strobe(true);
