@@ -214,6 +214,24 @@ TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
   EXPECT_EQ(chip.substr(2040), ff(8));
 }
 
+// SIGTERM and SIGHUP: socket off, terminal restored, no prompt.
+TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
+  writefile(file("p.bin"), pattern(32));
+  for (int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    ptyrun p(args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Address: 0000h"));
+    p.signal(signo);
+    EXPECT_EQ(p.finish(), 128 + signo);
+    EXPECT_EQ(p.text().find("Remove IC"), std::string::npos) << p.text();
+    std::string raw = p.raw();
+    EXPECT_GT(raw.rfind("\x1b[?25h"), raw.rfind("\x1b[?25l")) << "cursor shown again";
+    expectclean();
+  }
+}
+
 TEST_F(Run, EraseAndReadABlankDevice) {
   writefile(state(), pattern(2048));
   EXPECT_EQ(simple(args("AT89C2051", {file("out.bin"), "/E", "/R"})), 0) << last;
