@@ -1,8 +1,9 @@
 // Whole runs of veltro on the simulator. Real time: a full erase, write
 // and verify of an AT89C2051 and an AT89C52, elapsed time over the time
 // the line sequence itself needs: the time spent in its waits and port
-// pauses (as the simulator counts them) and its register accesses (each at
-// the cost measured here).
+// pauses, the chip's busy time that its READY polls wait out (as the
+// simulator counts them) and its register accesses (each at the cost
+// measured here).
 // Virtual time: a full AT89C55 erase, write and verify, wall-clock seconds
 // against the 2 s target.
 #include <fcntl.h>
@@ -133,12 +134,14 @@ int main() {
                            "--sim-state=" + state, "--sim-report=" + rep},
                           "  ");
     auto r = readreport(rep);
-    double need = r["waitus"] * 1e-6 + r["accesses"] * access * 1e-9;
+    // The READY polls that found the chip busy are inside the busy time.
+    double need = (r["waitus"] + r["readyus"]) * 1e-6 +
+                  (r["accesses"] - r["busypolls"]) * access * 1e-9;
     std::printf("%-10s real time: elapsed %.3f s, line sequence %.3f s (waits %.3f s: %.0f ms "
-                "delays and %.0f loop passes, nominal %.3f s; %.0f accesses): ratio %.4f "
+                "delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio %.4f "
                 "(target <= 1.05)\n",
                 p.chip, s, need, r["waitus"] * 1e-6, r["delayms"], r["loops"],
-                r["delayms"] * 1e-3 + r["loops"] * pass * 1e-9, r["accesses"], s / need);
+                r["readyus"] * 1e-6, r["accesses"], s / need);
   }
 
   std::string img = dir + "/c55.bin";

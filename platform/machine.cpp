@@ -3,7 +3,6 @@
 #include "platform/machine.h"
 
 #include <errno.h>
-#include <sys/prctl.h>
 
 #include <cctype>
 #include <cstdio>
@@ -198,9 +197,6 @@ const char* optionshelp() {
 }
 
 bool platformstart(std::string& msg) {
-  // Millisecond delays end within microseconds of their deadline, not
-  // the default 50 us timer slack later.
-  prctl(PR_SET_TIMERSLACK, 1UL);
   coninit();
   kbdinit();
   breakinit();

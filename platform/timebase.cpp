@@ -6,8 +6,6 @@
 // simulator counts both for its report.
 #include "platform/timebase.h"
 
-#include <cerrno>
-#include <ctime>
 
 #include "platform/console.h"
 #include "platform/hostpc.h"
@@ -49,12 +47,10 @@ void delayms(uint16_t ms) {
     sim::delayed(ms);
     if (sim::virtualtime()) return;
   }
-  timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  const uint64_t ns = static_cast<uint64_t>(deadline.tv_nsec) + ms * msns;
-  deadline.tv_sec += static_cast<time_t>(ns / 1000000000ull);
-  deadline.tv_nsec = static_cast<long>(ns % 1000000000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  // A busy wait, as the PC's own delay was: a CPU that sleeps drops its
+  // clock, and the calibrated loop would then run faster than measured.
+  const uint64_t end = hostns() + ms * msns;
+  while (hostns() < end) {
   }
   if (host.simulator) sim::waited(hostns() - t0);
 }

@@ -70,9 +70,22 @@ bool chip::busyat(uint64_t t) {
   return busy_;
 }
 
+// Also keeps the time the programs spend polling a busy chip: from the
+// first read that finds it busy to the end of its write cycle.
 bool chip::ready() {
   if (!busy_) return true;
-  return !busyat(clock::now());
+  const uint64_t t = clock::now();
+  if (busyat(t)) {
+    ++busypolls_;
+    if (!polled_) {
+      polled_ = true;
+      polledat_ = t;
+    }
+    return false;
+  }
+  if (polled_ && busyuntil_ > polledat_) readywait_ += busyuntil_ - polledat_;
+  polled_ = false;
+  return true;
 }
 
 chip::op chip::writeop() const {
@@ -189,6 +202,7 @@ void chip::endstrobe(uint64_t t) {
     state_.setlocks(lk);
   }
   busy_ = true;
+  polled_ = false;
   busyuntil_ = t + writecycle;
   lastaddr_ = strobeaddr_;
   lastdata_ = strobedata_;

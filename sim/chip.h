@@ -42,6 +42,8 @@ class chip {
 
   bool ready();                      // RDY/BSY level (high = ready)
   uint64_t readyat() const { return busyuntil_; }   // when the last write cycle ended
+  uint64_t readywait() const { return readywait_; } // ns spent polling a busy chip
+  uint64_t busypolls() const { return busypolls_; } // the reads that found it busy
   bool outputson() const;            // the chip drives the data bus
   uint8_t output();                  // what it drives
   uint16_t address() const;          // the address the chip decodes now
@@ -84,6 +86,10 @@ class chip {
 
   bool busy_ = false;
   uint64_t busyuntil_ = 0;
+  bool polled_ = false;              // a READY read found the chip busy
+  uint64_t polledat_ = 0;
+  uint64_t readywait_ = 0;
+  uint64_t busypolls_ = 0;
   uint16_t lastaddr_ = 0;
   uint8_t lastdata_ = 0;
 

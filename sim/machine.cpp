@@ -152,6 +152,10 @@ void stop() {
   r.passes = m.passes;
   r.delayms = m.delayms;
   r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull : m.waitns;
+  if (m.socketchip) {
+    r.readyns = m.socketchip->readywait();
+    r.busypolls = m.socketchip->busypolls();
+  }
   r.chip = m.socketchip ? std::string(m.socketchip->info().name) : "none";
   if (m.state) m.state->close();
   m.trace.close();

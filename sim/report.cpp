@@ -16,11 +16,15 @@ bool writereport(const std::string& path, const reportstate& r, const breachlog&
   std::fprintf(f, "errors=%u\nwarnings=%u\nucc=%d\nupp=%s\nled=%s\ntones=%u\nchip=%s\n",
                log.errors(), log.warnings(), r.ucc ? 1 : 0, volts[static_cast<int>(r.vpp)],
                r.led ? "on" : "off", r.tones, r.chip.c_str());
-  std::fprintf(f, "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\n",
+  std::fprintf(f,
+               "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\nreadyus=%llu\n"
+               "busypolls=%llu\n",
                static_cast<unsigned long long>(r.accesses),
                static_cast<unsigned long long>(r.passes),
                static_cast<unsigned long long>(r.delayms),
-               static_cast<unsigned long long>(r.waitns / 1000));
+               static_cast<unsigned long long>(r.waitns / 1000),
+               static_cast<unsigned long long>(r.readyns / 1000),
+               static_cast<unsigned long long>(r.busypolls));
   for (const breach& b : log.lines())
     std::fprintf(f, "%s: %.1f us: %s\n", b.error ? "error" : "warning",
                  static_cast<double>(b.t) / 1000.0, b.text.c_str());

@@ -253,6 +253,10 @@ TEST_P(family, BusyForTheWriteCycleWithDataPolling) {
   EXPECT_TRUE(s.c->ready());
   EXPECT_EQ(s.c->output(), 0x15);
   EXPECT_EQ(s.c->readyat(), end + sim::chip::writecycle);
+  // Polled from the strobe's end: the whole cycle was waited out, in 11
+  // reads that found it busy (at 0, 0.2 ms, ... 1.1 ms).
+  EXPECT_EQ(s.c->readywait(), sim::chip::writecycle);
+  EXPECT_EQ(s.c->busypolls(), 11u);
 }
 
 INSTANTIATE_TEST_SUITE_P(parts, family, ::testing::Values("AT89C2051", "AT89C52", "AT89C55-5"));
