@@ -34,9 +34,10 @@ void board::tracewith(vcdtrace* t, int lpt) {
 
 socketlines board::outputs() const {
   socketlines l;
+  if (!live()) return l;                             // an unpowered board drives nothing
   l.prog = !(datareg_ & 0x80);
   l.xt = !(datareg_ & 0x20);
-  if (!live() || !enabled()) return l;
+  if (!enabled()) return l;
   l.ucc = ctrlout_ & 0x01;
   // Latched address bit 15 selects 12 V (1) or 12.5 V (0).
   if (ctrlout_ & 0x02) l.vpp = addrout_ & 0x8000 ? upp::v12 : upp::v125;
@@ -98,18 +99,20 @@ uint8_t board::bus() {
   return chipout ? chip_->output() : 0xFF;
 }
 
-uint8_t board::status() {
+// The trace looks at the status without counting it as the program's poll.
+uint8_t board::status(bool polled) {
   if (!live()) return 0x7F;                 // every pin floats high
   uint8_t s = 0x1F;                         // unused bits read 1
   if (!(readback_ & 0x80)) s |= 0x20;
-  if (chip_ && !chip_->ready()) s |= 0x40;  // RDY/BSY pulled up without a chip
+  // RDY/BSY pulled up without a chip.
+  if (chip_ && !(polled ? chip_->ready() : chip_->readylevel(clock::now()))) s |= 0x40;
   const bool pin11 = noboard_ || (datareg_ & 0x08);
   if (!pin11) s |= 0x80;
   return s;
 }
 
 uint8_t board::read(uint8_t reg) {
-  const uint8_t v = reg == 0 ? datareg_ : reg == 1 ? status() : ctrlreg_;
+  const uint8_t v = reg == 0 ? datareg_ : reg == 1 ? status(true) : ctrlreg_;
   if (trace_) trace(clock::now());
   return v;
 }
@@ -120,7 +123,7 @@ void board::trace(uint64_t t) {
   const bool on = live() && enabled();
   tr.set(b + tdata, t, datareg_);
   tr.set(b + tctrl, t, ctrlreg_);
-  const uint8_t st = status();
+  const uint8_t st = status(false);
   if (chip_ && (st & 0x40) == 0) tr.set(b + tready, chip_->readyat(), 1);
   tr.set(b + tstatus, t, st);
   tr.set(b + tucc, t, lines_.ucc);

@@ -27,7 +27,7 @@ class board {
   uint8_t read(uint8_t reg);
 
   const socketlines& lines() const { return lines_; }
-  bool ledlit() const { return enabled() && !(ctrlout_ & 0x80); }
+  bool ledlit() const { return live() && enabled() && !(ctrlout_ & 0x80); }
   uint8_t shiftdata() const { return srdata_; }
   uint16_t shiftaddr() const { return static_cast<uint16_t>(sraddrhi_ << 8 | sraddrlo_); }
   uint8_t shiftctrl() const { return srctrl_; }
@@ -41,7 +41,7 @@ class board {
   socketlines outputs() const;
   void settle();                                     // lines to the socket
   uint8_t bus();
-  uint8_t status();
+  uint8_t status(bool polled);                       // polled: a program's read
 
   portkind kind_;
   bool noboard_;

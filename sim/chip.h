@@ -40,7 +40,10 @@ class chip {
   // Any change of the socket lines, at time t (ns).
   void update(const socketlines& s, uint64_t t);
 
-  bool ready();                      // RDY/BSY level (high = ready)
+  bool ready();                      // RDY/BSY level (high = ready), as a program polls it
+  bool readylevel(uint64_t t) const {  // the same level, seen without polling
+    return !busy_ || (!faults_.neverready && t >= busyuntil_);
+  }
   uint64_t readyat() const { return busyuntil_; }   // when the last write cycle ended
   uint64_t readywait() const { return readywait_; } // ns spent polling a busy chip
   uint64_t busypolls() const { return busypolls_; } // the reads that found it busy

@@ -144,10 +144,15 @@ TEST_F(boardtest, NopowerBoardDrivesNothing) {
   cfg.fault.nopower = true;
   start("AT89C2051");
   port.ctrl(0x01);
-  port.send(0, 0, 0x01 | 0x04);
+  port.send(0, 0, 0x01 | 0x04);          // LED bit 0: lit on a live board
+  port.data(0x00);                       // PROG and XT would be high
   EXPECT_FALSE(b().lines().ucc);
   EXPECT_EQ(b().lines().vpp, sim::upp::off);
+  EXPECT_FALSE(b().lines().prog);
+  EXPECT_FALSE(b().lines().xt);
+  EXPECT_FALSE(b().ledlit());
   EXPECT_EQ(port.readbus(), 0x00);       // status floats high: every bit reads 0
+  EXPECT_EQ(simtest::reportvalue(finish(), "led"), "off");
 }
 
 TEST_F(boardtest, PortsAndBiosTable) {

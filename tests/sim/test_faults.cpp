@@ -239,6 +239,21 @@ TEST_F(faulttest, DefaultStateUnderXdgStateHome) {
   unsetenv("XDG_STATE_HOME");
 }
 
+// The trace reads the lines without polling READY for the program.
+TEST_F(faulttest, TraceLeavesTheReadyCountsAlone) {
+  std::string counts[2];
+  for (std::string& c : counts) {
+    start();
+    write({0x01, 0x02});
+    finish();
+    c = "busypolls=" + simtest::reportvalue(report, "busypolls") +
+        " readyus=" + simtest::reportvalue(report, "readyus");
+    cfg.tracefile = dir.file("run.vcd");
+  }
+  EXPECT_NE(counts[0], "busypolls=0 readyus=0");
+  EXPECT_EQ(counts[1], counts[0]);
+}
+
 TEST_F(faulttest, TraceIsVcd) {
   cfg.tracefile = dir.file("run.vcd");
   start();
