@@ -114,6 +114,10 @@ void kbdinit() {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   t.c_lflag |= ISIG;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  // Ctrl-C stays the one signal key: Ctrl-\ and Ctrl-Z would end or stop
+  // the run with the socket powered and the terminal raw; they are keys.
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;

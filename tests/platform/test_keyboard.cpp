@@ -108,13 +108,16 @@ TEST(KeysFromTerminal, RawModeAndBack) {
   EXPECT_FALSE(raw.c_lflag & ECHO);
   EXPECT_TRUE(raw.c_lflag & ISIG);
   EXPECT_FALSE(raw.c_iflag & IXON);
+  EXPECT_EQ(raw.c_cc[VINTR], before.c_cc[VINTR]);
+  ASSERT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);  // else typing it would hang the test
+  ASSERT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
   EXPECT_EQ(raw.c_oflag, before.c_oflag);
   EXPECT_EQ(raw.c_iflag | IXON, before.c_iflag | IXON);
 
-  pty.type("k\x1b[15~\x11\x13");
-  EXPECT_EQ(keys(4), (std::vector<int>{'k', pc::extkey, 17, 19}));
+  pty.type("k\x1b[15~\x11\x13\x1c\x1a");
+  EXPECT_EQ(keys(6), (std::vector<int>{'k', pc::extkey, 17, 19, 28, 26}));
   pty.type("\x1b");
   EXPECT_EQ(pc::getch(), pc::esckey);
   pty.type("\x1bOA\x1bm");
@@ -128,6 +131,8 @@ TEST(KeysFromTerminal, RawModeAndBack) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
+  EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
 }
 
 }  // namespace
