@@ -202,6 +202,9 @@ bool platformstart(std::string& msg) {
   breakinit();
   host.started = true;
   if (host.options.sim) {
+    // The simulator needs no rights; its state, report and trace are the
+    // user's files.
+    if (!droprights(msg)) return false;
     if (!sim::start(host.options.simcfg, msg)) return false;
     host.simstarted = true;
     attachsim();

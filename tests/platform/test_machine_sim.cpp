@@ -1,6 +1,9 @@
 // The platform on the simulated PC: virtual time for the counting loop and
 // the delays, the BIOS data, the speaker and the chip of the device row.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +143,42 @@ TEST_F(onsim, DeviceChosenRefusesAnUnknownPart) {
   std::string msg;
   EXPECT_FALSE(pc::devicechosen("AT27C999", msg));
   EXPECT_NE(msg.find("AT27C999"), std::string::npos);
+}
+
+// A program installed setuid writes the simulator's files as the user who
+// runs it, never with the raised rights.
+TEST(SetuidRun, SimulatorFilesBelongToTheUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to stand in for a setuid program";
+  std::string t = (fs::temp_directory_path() / "platsuidXXXXXX").string();
+  ASSERT_NE(mkdtemp(t.data()), nullptr);
+  const fs::path dir = t;
+  ASSERT_EQ(chmod(t.c_str(), 0777), 0);
+  constexpr uid_t user = 65534;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setresgid(user, 0, 0) != 0 || setresuid(user, 0, 0) != 0) _exit(10);
+    std::string a[] = {"veltro", "--sim", "--sim-chip=AT89C2051", "--sim-time=virtual",
+                       "--sim-state=" + (dir / "chip.bin").string(),
+                       "--sim-report=" + (dir / "report.txt").string()};
+    char* argv[] = {a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(), a[5].data(),
+                    nullptr};
+    int argc = 6;
+    std::string msg;
+    if (pc::takeoptions(argc, argv, msg) != pc::optresult::ok) _exit(11);
+    const bool started = pc::platformstart(msg);
+    pc::platformend();
+    _exit(started ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (const char* name : {"chip.bin", "chip.bin.meta", "report.txt"}) {
+    struct stat st {};
+    EXPECT_EQ(stat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_uid, user) << name;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(OffSimulator, DeviceChosenDoesNothing) {
