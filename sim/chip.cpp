@@ -73,7 +73,7 @@ bool chip::busyat(uint64_t t) {
 // Also keeps the time the programs spend polling a busy chip: from the
 // first read that finds it busy to the end of its write cycle.
 bool chip::ready() {
-  if (!busy_) return true;
+  if (!busy_ && !polled_) return true;
   const uint64_t t = clock::now();
   if (busyat(t)) {
     ++busypolls_;
@@ -233,6 +233,7 @@ void chip::update(const socketlines& s, uint64_t t) {
   if (!s.ucc) {
     if (old.ucc && strobe_) abortstrobe(t, "Ucc off");
     busy_ = false;
+    polled_ = false;
     strobe_ = false;
     contention_ = false;
     return;

@@ -259,6 +259,37 @@ TEST_P(family, BusyForTheWriteCycleWithDataPolling) {
   EXPECT_EQ(s.c->busypolls(), 11u);
 }
 
+// A data read that finds the cycle over before the next READY read still
+// leaves the polled wait counted; a cycle cut by power-off adds nothing.
+TEST_P(family, ReadyWaitKeptWhenADataReadSeesTheEndFirst) {
+  socket s(GetParam());
+  for (const bool cut : {false, true}) {
+    s.poweron();
+    if (!s.pins20()) s.at(7);
+    s.l.driving = true;
+    s.l.data = 0x15;
+    s.l.mode = 14;
+    s.apply();
+    s.l.vpp = s.proglevel();
+    s.apply(50 * us);
+    s.pulse(100 * us);
+    EXPECT_FALSE(s.c->ready());
+    s.l.driving = false;
+    s.l.vpp = sim::upp::v5;
+    s.l.mode = 12;
+    s.apply(2 * ms);
+    if (cut) {
+      s.poweroff();
+      s.poweron();
+    } else {
+      EXPECT_EQ(s.c->output(), 0x15);
+    }
+    EXPECT_TRUE(s.c->ready());
+    EXPECT_EQ(s.c->readywait(), sim::chip::writecycle) << cut;
+    s.poweroff();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(parts, family, ::testing::Values("AT89C2051", "AT89C52", "AT89C55-5"));
 
 TEST(chip20, CounterResetByRstAndSteppedByXtal1) {
