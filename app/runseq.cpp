@@ -204,7 +204,6 @@ void readtofile() {
   for (uint32_t a = 0; a < dev.devicesize; a++)
     if (!f.putbyte(img.readbuffer[a])) writingerror();
   if (!f.close()) writingerror();
-  esccheck();
 }
 
 void showsignature() {
@@ -214,7 +213,6 @@ void showsignature() {
   unsigned long sig = chip.devicesig;
   pc::cprintf("\rSignature: 0%02lXh 0%02lXh 0%02lXh\r\n", sig >> 16, (sig >> 8) & 0xFF,
               sig & 0xFF);
-  esccheck();
 }
 
 void typecheck() {
@@ -259,7 +257,9 @@ void programmain(int argc, char** argv) {
     }
     lockbits();
     if (rs.doread) readtofile();
+    esccheck();
     if (rs.dosignature) showsignature();
+    esccheck();
     ledoff();
     esccheck();
     ledoff();

@@ -177,6 +177,31 @@ TEST_F(Run, SecondDeviceKeepsCountAndRepeatsAreNotRenewed) {
   expectclean();
 }
 
+// Between Insert IC and READY a run looks for ESC seven times: after the
+// erase, the write, the verify, the lock bits, the read, the signature and
+// the LED. Keys typed ahead are dropped one per look; an ESC behind six of
+// them still terminates, one behind seven answers READY.
+TEST_F(Run, EveryStepLooksForEscEvenWhenItHasNothingToDo) {
+  struct {
+    std::vector<std::string> dos;
+    const char* ahead;
+    int code;
+  } cases[] = {
+      {{"/N", "/Q"}, "abcdef", 2},
+      {{"/N", "/Q"}, "abcdefg", 0},
+      {{"/N", "/Q", "/S"}, "abcdef", 2},
+      {{"/N", "/Q", "/S"}, "abcdefg", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ahead) + (c.dos.size() > 2 ? " /S" : ""));
+    piperesult r = runpiped(args("AT89C2051", c.dos), std::string(" ") + c.ahead + "\x1b");
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_EQ(r.out.find("TERMINATED") != std::string::npos, c.code == 2) << r.out;
+    EXPECT_EQ(r.out.find("READY.") != std::string::npos, c.code == 0) << r.out;
+  }
+  expectclean();
+}
+
 TEST_F(Run, EscWhileTheChipNeverGetsReady) {
   writefile(file("p.bin"), pattern(32));
   ptyrun p(args("AT89C2051", {file("p.bin"), "/E", "/W"}, {"--sim-fault=neverready"}));
