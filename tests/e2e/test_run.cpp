@@ -55,6 +55,8 @@ TEST_F(Run, TypicalRunProgramsVerifiesAndLocks) {
     EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
     EXPECT_EQ(readfile(state()), image + ff(part.size - 1536));
     EXPECT_EQ(lockline(), "lock=1,2");
+    // Each write waited for READY: reads found the chip busy.
+    EXPECT_GE(report().num("busypolls"), 1536 + 2) << report().text;
     expectclean();
   }
 }
