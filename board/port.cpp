@@ -221,10 +221,9 @@ void poweron() {
   if (rs.xtpowerup) xtres();
 }
 
-// The safe state: 12 V comes down to 5 V before Upp goes off, then Ucc.
-// A 12 V Upp comes down through 5 V before it goes off. An Upp that is
-// already off stays off: raised to 5 V on a socket without supply it
-// would feed the chip through its inputs.
+// The safe state: a 12 V Upp comes down through 5 V before it goes off,
+// then Ucc. An Upp that is already off stays off: raised to 5 V on a
+// socket without supply it would feed the chip through its inputs.
 void poweroff() {
   chain.chaindata = 0;
   chain.chainaddr = 0;
