@@ -72,9 +72,7 @@ void calibrate() {
     // A pass that crossed a 65536-tick boundary, or measured nothing,
     // keeps the constant it started with.
     if (elapsed > 0) {
-      int32_t next = timing.timeconst * 1000 / elapsed + 1;
-      if (next < 1) next = 1;
-      timing.timeconst = next;
+      timing.timeconst = timing.timeconst * 1000 / elapsed + 1;
     }
     pc::delayms(10);
   }

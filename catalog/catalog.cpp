@@ -73,6 +73,7 @@ const devicerow* rowoftype(int16_t devicetype) {
 // were. Only the 27C rows switch the 12.5 V programming supply in.
 void selectrow(const devicerow& row) {
   dev.devicetype = row.devicetype;
+  dev.fam = row.fam;
   dev.devicename = row.devicename;
   if (row.fam == family::eprom) {
     dev.epromsize = row.size;
@@ -84,7 +85,7 @@ void selectrow(const devicerow& row) {
   }
 }
 
-family devicefamily() { return rowoftype(dev.devicetype)->fam; }
+family devicefamily() { return dev.fam; }
 
 bool is20pin() { return devicefamily() == family::pin20; }
 

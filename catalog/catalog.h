@@ -33,6 +33,7 @@ struct deviceselect {
   uint32_t epromsize = 0;
   int16_t upp5v = 0;
   int16_t upp125 = 0;
+  family fam = family::pin20;   // the procedures' branch, asked per byte
 };
 
 extern deviceselect dev;
