@@ -103,6 +103,7 @@ TEST_F(Run, NoTypeCheckWithN) {
   EXPECT_EQ(simple(args("AT89C4051", {"/N", "/S", "/D2"})), 0) << last;
   EXPECT_EQ(last.find("Type of device"), std::string::npos) << last;
   EXPECT_NE(last.find("Signature: 01Eh 041h 0FFh"), std::string::npos) << last;
+  expectclean();
 }
 
 TEST_F(Run, StuckBitRepeatsThreeCyclesAndEndsWithFive) {
@@ -154,6 +155,10 @@ TEST_F(Run, NoRepeatWithoutErase) {
   p.send(" ");
   EXPECT_EQ(p.finish(), 5);
   EXPECT_EQ(p.text().find("Repeating"), std::string::npos) << p.text();
+  std::string chip = readfile(state());
+  EXPECT_EQ(uint8_t(chip[0x10]), 0x01);
+  EXPECT_EQ(chip.substr(0x11, 64 - 0x11), std::string(64 - 0x11, '\0'));
+  expectclean();
 }
 
 TEST_F(Run, SecondDeviceKeepsCountAndRepeatsAreNotRenewed) {
@@ -295,6 +300,8 @@ TEST_F(Run, ReadToAnExistingFile) {
     p.send(" ");
     EXPECT_EQ(p.finish(), a.code);
     EXPECT_EQ(readfile(file("out.bin")), a.after);
+    EXPECT_EQ(readfile(state()), chip);
+    expectclean();
   }
 }
 
