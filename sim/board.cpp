@@ -18,18 +18,27 @@ namespace sim {
 namespace {
 // Trace signal offsets from a board's first signal.
 enum : int { tdata, tctrl, tstatus, tucc, tupp, tm1, tm2, tm3, tm4, tled, tdriver, txt, tprog,
-             tbus, taddr, tready, trst, tcount };
+             tbus, taddr, tready, tcount };
 }  // namespace
 
 void board::tracewith(vcdtrace* t, int lpt) {
   trace_ = t;
-  const std::string scope = "lpt" + std::to_string(lpt);
+  scope_ = "lpt" + std::to_string(lpt);
   static constexpr struct { const char* name; int width; } sigs[tcount] = {
       {"data_reg", 8}, {"control_reg", 8}, {"status_reg", 8}, {"Ucc", 1}, {"Upp", 0},
       {"M1", 1}, {"M2", 1}, {"M3", 1}, {"M4", 1}, {"LED", 1}, {"data_driver", 1}, {"XT", 1},
-      {"PROG", 1}, {"data_bus", 8}, {"address", 16}, {"READY", 1}, {"RST", 1}};
-  sigbase_ = t->add(scope, sigs[0].name, sigs[0].width);
-  for (int i = 1; i < tcount; ++i) t->add(scope, sigs[i].name, sigs[i].width);
+      {"PROG", 1}, {"data_bus", 8}, {"address", 16}, {"READY", 1}};
+  sigbase_ = t->add(scope_, sigs[0].name, sigs[0].width);
+  for (int i = 1; i < tcount; ++i) t->add(scope_, sigs[i].name, sigs[i].width);
+}
+
+void board::insert(chip* c) {
+  chip_ = c;
+  if (!c) return;
+  c->update(lines_, clock::now());
+  if (!trace_) return;
+  c->tracewith(*trace_, scope_ + "_socket");
+  c->trace(*trace_, clock::now());
 }
 
 socketlines board::outputs() const {
@@ -138,7 +147,7 @@ void board::trace(uint64_t t) {
   if (on) tr.set(b + taddr, t, lines_.addr);
   else tr.setz(b + taddr, t);
   tr.set(b + tready, t, (st & 0x40) == 0);
-  tr.set(b + trst, t, chip_ && chip_->rst());
+  if (chip_) chip_->trace(tr, t);
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 // loop-back. An empty port and a dead board answer as floating pins.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "sim/chip.h"
 #include "sim/machine.h"
@@ -18,9 +19,9 @@ class board {
   board(portkind kind, const faults& f)
       : kind_(kind), noboard_(f.noboard), nopower_(f.nopower), lines_(outputs()) {}
 
-  void insert(chip* c) { chip_ = c; }    // null: empty socket
+  void insert(chip* c);                  // null: empty socket; its pins join the trace
   const chip* socket() const { return chip_; }
-  void tracewith(vcdtrace* t, int lpt);  // declares the signals
+  void tracewith(vcdtrace* t, int lpt);  // declares the board's signals
   void trace(uint64_t t);                // every traced line's level at t
 
   void write(uint8_t reg, uint8_t value);  // reg 0 data, 1 status, 2 control
@@ -58,6 +59,7 @@ class board {
   socketlines lines_;
 
   vcdtrace* trace_ = nullptr;
+  std::string scope_;
   int sigbase_ = 0;
 };
 

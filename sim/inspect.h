@@ -2,6 +2,7 @@
 // and the chip in its socket, to check pin levels directly.
 #pragma once
 
+#include "sim/at89.h"
 #include "sim/board.h"
 #include "sim/chip.h"
 
@@ -9,5 +10,6 @@ namespace sim {
 
 const board* boardat(int lpt);   // LPT1..LPT4; null for a port with none
 const chip* socketchip();        // null when the socket is empty
+const at89* socketat89();        // null unless an AT89C sits there
 
 }  // namespace sim

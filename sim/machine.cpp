@@ -4,11 +4,12 @@
 #include "sim/machine.h"
 
 #include <ctime>
+#include <memory>
 #include <optional>
 
+#include "sim/at89.h"
 #include "sim/board.h"
 #include "sim/breaches.h"
-#include "sim/chip.h"
 #include "sim/clock.h"
 #include "sim/inspect.h"
 #include "sim/pit.h"
@@ -33,7 +34,7 @@ struct machine {
   std::array<std::optional<board>, 4> boards;
   int chipslot = -1;                    // the board whose socket takes the chip
   std::optional<chipstate> state;
-  std::optional<chip> socketchip;
+  std::unique_ptr<chip> socketchip;
   pit timer;
   bool holding = false;
   uint32_t heldticks = 0;
@@ -76,8 +77,8 @@ bool insertchip(const std::string& name, std::string& err) {
     m.state.reset();
     return false;
   }
-  m.socketchip.emplace(*p, *m.state, m.cfg.fault);
-  m.boards[m.chipslot]->insert(&*m.socketchip);
+  m.socketchip = std::make_unique<at89>(*p, *m.state, m.cfg.fault);
+  m.boards[m.chipslot]->insert(m.socketchip.get());
   return true;
 }
 
@@ -118,7 +119,6 @@ bool start(const config& cfg, std::string& err) {
     for (int i = 0; i < 4; ++i)
       if (m.boards[i]) m.boards[i]->tracewith(&m.trace, i + 1);
     m.speakersig = m.trace.add("pc", "speaker_hz", 0);
-    m.trace.begin();
     for (auto& b : m.boards)
       if (b) b->trace(0);
     m.trace.setreal(m.speakersig, 0, 0);
@@ -128,6 +128,9 @@ bool start(const config& cfg, std::string& err) {
     teardown();
     return false;
   }
+  // The chip's pins join the trace when it is inserted; a socket that waits
+  // for the program's device row keeps the header open until then.
+  if (!cfg.chip.empty() && m.trace.on()) m.trace.begin();
   m.running = true;
   return true;
 }
@@ -135,7 +138,9 @@ bool start(const config& cfg, std::string& err) {
 bool insertdefault(const std::string& part, std::string& err) {
   if (!m.running || !m.cfg.chip.empty() || m.socketchip) return true;
   m.cfg.chip = part;
-  return insertchip(part, err);
+  const bool ok = insertchip(part, err);
+  if (m.trace.on() && !m.trace.begun()) m.trace.begin();
+  return ok;
 }
 
 void stop() {
@@ -152,11 +157,7 @@ void stop() {
   r.passes = m.passes;
   r.delayms = m.delayms;
   r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull : m.waitns;
-  if (m.socketchip) {
-    r.readyns = m.socketchip->readywait();
-    r.busypolls = m.socketchip->busypolls();
-  }
-  r.chip = m.socketchip ? std::string(m.socketchip->info().name) : "none";
+  if (m.socketchip) m.socketchip->report(r);
   if (m.state) m.state->close();
   m.trace.close();
   if (!m.cfg.reportfile.empty()) writereport(m.cfg.reportfile, r, breaches());
@@ -204,7 +205,9 @@ const board* boardat(int lpt) {
   return lpt >= 1 && lpt <= 4 && m.boards[lpt - 1] ? &*m.boards[lpt - 1] : nullptr;
 }
 
-const chip* socketchip() { return m.socketchip ? &*m.socketchip : nullptr; }
+const chip* socketchip() { return m.socketchip.get(); }
+
+const at89* socketat89() { return dynamic_cast<const at89*>(m.socketchip.get()); }
 
 uint64_t now() { return clock::now(); }
 bool virtualtime() { return clock::virt; }

@@ -2,6 +2,7 @@
 #include "sim/trace.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
@@ -10,9 +11,16 @@ vcdtrace::~vcdtrace() { close(); }
 
 bool vcdtrace::open(const std::string& path, std::string& err) {
   close();
-  f_ = std::fopen(path.c_str(), "w");
-  if (!f_) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
     err = "cannot write trace " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  f_ = open_memstream(&early_, &earlylen_);
+  if (!f_) {
+    err = std::string("cannot keep the trace in memory: ") + std::strerror(errno);
+    std::fclose(file_);
+    file_ = nullptr;
     return false;
   }
   sigs_.clear();
@@ -33,6 +41,8 @@ int vcdtrace::add(const std::string& scope, const std::string& name, int width) 
 }
 
 void vcdtrace::begin() {
+  std::fclose(f_);
+  f_ = file_;
   std::fprintf(f_, "$timescale 1 ns $end\n");
   std::string scope;
   for (const signal& s : sigs_) {
@@ -48,6 +58,10 @@ void vcdtrace::begin() {
   }
   if (!scope.empty()) std::fprintf(f_, "$upscope $end\n");
   std::fprintf(f_, "$enddefinitions $end\n#0\n");
+  std::fwrite(early_, 1, earlylen_, f_);
+  std::free(early_);
+  early_ = nullptr;
+  earlylen_ = 0;
   begun_ = true;
 }
 
@@ -101,7 +115,7 @@ void vcdtrace::close() {
   if (!f_) return;
   if (!begun_) begin();
   std::fclose(f_);
-  f_ = nullptr;
+  f_ = file_ = nullptr;
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // A VCD trace (timescale 1 ns) of the board lines and socket pins: the
 // signals are declared first, then each change is written with its time.
-// Viewable in GTKWave or PulseView.
+// Changes before the header is written (a chip not yet in its socket may
+// still declare pins) wait in memory. Viewable in GTKWave or PulseView.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,8 @@ class vcdtrace {
 
   // Declarations, before begin(). width 0 declares a real.
   int add(const std::string& scope, const std::string& name, int width);
-  void begin();                               // header written, time 0
+  void begin();                               // header written, then the changes so far
+  bool begun() const { return begun_; }
 
   void set(int id, uint64_t t, uint32_t value);
   void setz(int id, uint64_t t);              // not driven
@@ -39,7 +41,10 @@ class vcdtrace {
   };
   void stamp(uint64_t t);
 
-  std::FILE* f_ = nullptr;
+  std::FILE* file_ = nullptr;   // the trace file
+  std::FILE* f_ = nullptr;      // where changes go: memory before begin(), then file_
+  char* early_ = nullptr;
+  size_t earlylen_ = 0;
   std::vector<signal> sigs_;
   uint64_t last_ = 0;
   bool begun_ = false;

@@ -202,7 +202,7 @@ TEST_F(faulttest, StateFileCreatedErasedAndWrittenAtOnce) {
   start();
   EXPECT_EQ(read(1)[0], 0x42);
   ASSERT_NE(sim::socketchip(), nullptr);
-  EXPECT_TRUE(sim::socketchip()->locks()[0]);
+  EXPECT_TRUE(sim::socketat89()->locks()[0]);
 }
 
 TEST_F(faulttest, WrongSizeRefusedUntouched) {
@@ -229,13 +229,13 @@ TEST_F(faulttest, DefaultStateUnderXdgStateHome) {
   EXPECT_EQ(sim::socketchip(), nullptr);
   ASSERT_TRUE(sim::insertdefault("AT89C4051", err)) << err;
   ASSERT_NE(sim::socketchip(), nullptr);
-  EXPECT_EQ(sim::socketchip()->info().name, "AT89C4051");
+  EXPECT_EQ(sim::socketchip()->name(), "AT89C4051");
   struct stat st;
   ASSERT_EQ(stat((home + "/veltro/AT89C4051.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 4096);
   // The socket is taken: a second row changes nothing.
   EXPECT_TRUE(sim::insertdefault("AT89C2051", err));
-  EXPECT_EQ(sim::socketchip()->info().name, "AT89C4051");
+  EXPECT_EQ(sim::socketchip()->name(), "AT89C4051");
   unsetenv("XDG_STATE_HOME");
 }
 
@@ -277,6 +277,30 @@ TEST_F(faulttest, TraceIsVcd) {
     ++pos;
   }
   EXPECT_GT(last, 100000000u);
+}
+
+// A chip that the program's device row puts in later still has its pins
+// declared in the header, and the changes before it keep their times.
+TEST_F(faulttest, TraceDeclaresAChipInsertedLater) {
+  cfg.tracefile = dir.file("run.vcd");
+  cfg.chip = "";
+  std::string err;
+  ASSERT_TRUE(sim::start(cfg, err)) << err;
+  sim::advance(5000);
+  port.data(0xA0);
+  ASSERT_TRUE(sim::insertdefault("AT89C2051", err)) << err;
+  write({0x01});
+  finish();
+  const std::string vcd = simtest::slurp(cfg.tracefile);
+  const std::string head = "$enddefinitions $end\n#0\n";
+  const size_t defs = vcd.find(head);
+  ASSERT_NE(defs, std::string::npos);
+  EXPECT_NE(vcd.find("$scope module lpt1_socket $end"), std::string::npos);
+  const size_t rst = vcd.find(" RST ");
+  ASSERT_NE(rst, std::string::npos);
+  EXPECT_LT(rst, defs);
+  // The first time after 0 is the early write's.
+  EXPECT_EQ(vcd.find("\n#", defs + head.size()), vcd.find("\n#5000\n"));
 }
 
 }  // namespace

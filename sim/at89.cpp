@@ -7,12 +7,14 @@
 //           P3.0 = chain bit 14, RDY/BSY on P3.4.
 // A locked read (lock bits 1 and 2) gives FFh. An unpowered chip drives
 // nothing, ignores its inputs and leaves RDY/BSY to the board's pull-up.
-#include "sim/chip.h"
+#include "sim/at89.h"
 
 #include <algorithm>
 
 #include "sim/breaches.h"
 #include "sim/clock.h"
+#include "sim/report.h"
+#include "sim/trace.h"
 
 namespace sim {
 
@@ -38,7 +40,7 @@ const char* volts(upp v) {
 
 }  // namespace
 
-chip::chip(const part& p, chipstate& state, const faults& f)
+at89::at89(const part& p, chipstate& state, const faults& f)
     : part_(p), state_(state), faults_(f) {
   if (!f.stuck.empty()) {
     stuck_.assign(p.size, 0);
@@ -48,7 +50,7 @@ chip::chip(const part& p, chipstate& state, const faults& f)
   if (f.weak > 1) strobes_.assign(p.size, 0);
 }
 
-uint16_t chip::mapaddress(uint16_t chain) const {
+uint16_t at89::mapaddress(uint16_t chain) const {
   // P2.5 carries chain bit 13 and P3.0 chain bit 14; the AT89C55 takes
   // A14 on P2.5 and A13 on P3.0.
   uint16_t a = chain & 0x1FFF;
@@ -57,22 +59,22 @@ uint16_t chip::mapaddress(uint16_t chain) const {
   return a & part_.addrmask;
 }
 
-uint16_t chip::address() const {
+uint16_t at89::address() const {
   return part_.pins20 ? counter_ : mapaddress(lines_.addr);
 }
 
-bool chip::rst() const {
+bool at89::rst() const {
   return part_.pins20 ? lines_.vpp != upp::off : lines_.prog;
 }
 
-bool chip::busyat(uint64_t t) {
+bool at89::busyat(uint64_t t) {
   if (busy_ && !faults_.neverready && t >= busyuntil_) busy_ = false;
   return busy_;
 }
 
 // Also keeps the time the programs spend polling a busy chip: from the
 // first read that finds it busy to the end of its write cycle.
-bool chip::ready() {
+bool at89::ready() {
   if (!busy_ && !polled_) return true;
   const uint64_t t = clock::now();
   if (busyat(t)) {
@@ -88,7 +90,7 @@ bool chip::ready() {
   return true;
 }
 
-chip::op chip::writeop() const {
+at89::op at89::writeop() const {
   switch (lines_.mode) {
     case modewrite: return op::byte;
     case modelock1: return op::lock1;
@@ -99,18 +101,18 @@ chip::op chip::writeop() const {
   }
 }
 
-bool chip::outputson() const {
+bool at89::outputson() const {
   if (!lines_.ucc || (lines_.mode != moderead && lines_.mode != modesig)) return false;
   if (part_.pins20) return lines_.vpp != upp::off && lines_.prog;   // RST H, P3.2 H
   return lines_.prog && lines_.xt && lines_.vpp != upp::off;        // RST H, ALE H, EA H
 }
 
-uint8_t chip::cell(uint16_t a) const {
+uint8_t at89::cell(uint16_t a) const {
   if (a >= part_.size) return 0xFF;
   return state_.mem()[a] | (stuck_.empty() ? 0 : stuck_[a]);
 }
 
-uint8_t chip::output() {
+uint8_t at89::output() {
   const uint16_t a = address();
   if (lines_.mode == modesig) {
     const auto& sig = faults_.othersig ? faults_.sig : part_.sig;
@@ -123,7 +125,7 @@ uint8_t chip::output() {
   return lk[0] && lk[1] ? 0xFF : cell(a);
 }
 
-bool chip::proglevel(uint64_t t) {
+bool at89::proglevel(uint64_t t) {
   if (part_.prog5v) {
     if (lines_.vpp == upp::v5) return true;
     if (lines_.vpp == upp::v12 || lines_.vpp == upp::v125) {
@@ -138,7 +140,7 @@ bool chip::proglevel(uint64_t t) {
   return false;
 }
 
-void chip::startstrobe(uint64_t t) {
+void at89::startstrobe(uint64_t t) {
   if (!part_.pins20 && !lines_.prog) return;   // 40-pin parts program with RST high
   const op o = writeop();
   if (o == op::none) return;
@@ -160,7 +162,7 @@ void chip::startstrobe(uint64_t t) {
   strobedata_ = busdata();
 }
 
-void chip::abortstrobe(uint64_t t, const char* what) {
+void at89::abortstrobe(uint64_t t, const char* what) {
   if (strobeop_ == op::byte)
     breaches().error(t, "%s during %s pulse: byte %04Xh not programmed", what, strobename(),
                      strobeaddr_);
@@ -169,7 +171,7 @@ void chip::abortstrobe(uint64_t t, const char* what) {
   strobe_ = false;
 }
 
-void chip::endstrobe(uint64_t t) {
+void at89::endstrobe(uint64_t t) {
   strobe_ = false;
   strobed_ = true;
   strobeend_ = t;
@@ -208,7 +210,7 @@ void chip::endstrobe(uint64_t t) {
   lastdata_ = strobedata_;
 }
 
-void chip::program(uint16_t a, uint8_t d) {
+void at89::program(uint16_t a, uint8_t d) {
   if (a >= part_.size || state_.locks()[0]) return;
   // A weak cell takes only after enough strobes; its count outlives an
   // erase, as the charge it collects does.
@@ -216,12 +218,12 @@ void chip::program(uint16_t a, uint8_t d) {
   state_.mem()[a] &= d | (stuck_.empty() ? 0 : stuck_[a]);
 }
 
-void chip::erase() {
+void at89::erase() {
   std::fill_n(state_.mem(), part_.size, 0xFF);
   state_.setlocks({});
 }
 
-void chip::update(const socketlines& s, uint64_t t) {
+void at89::update(const socketlines& s, uint64_t t) {
   const socketlines old = lines_;
   lines_ = s;
   const bool uppnoucc = s.vpp != upp::off && !s.ucc;
@@ -293,6 +295,16 @@ void chip::update(const socketlines& s, uint64_t t) {
   if (fight && !contention_)
     breaches().warning(t, "bus contention: board data driver and chip outputs both on");
   contention_ = fight;
+}
+
+void at89::tracewith(vcdtrace& t, const std::string& scope) { rstsig_ = t.add(scope, "RST", 1); }
+
+void at89::trace(vcdtrace& t, uint64_t at) { t.set(rstsig_, at, rst()); }
+
+void at89::report(reportstate& r) const {
+  r.chip = std::string(part_.name);
+  r.readyns = readywait_;
+  r.busypolls = busypolls_;
 }
 
 }  // namespace sim

@@ -1,10 +1,10 @@
-// The chip models at their pins: programming clears bits only, read
+// The AT89C models at their pins: programming clears bits only, read
 // back, erase, lock bits, signatures, the 20-pin address counter, the
 // busy time, the AT89C55's address wiring, and the rule checks.
 #include <algorithm>
 
 #include "sim/breaches.h"
-#include "sim/chip.h"
+#include "sim/at89.h"
 #include "sim/clock.h"
 #include "simtest.h"
 
@@ -16,7 +16,7 @@ constexpr uint64_t us = 1000, ms = 1000000;
 struct socket {
   simtest::tempdir dir;
   sim::chipstate state;
-  std::optional<sim::chip> c;
+  std::optional<sim::at89> c;
   sim::socketlines l;
   uint64_t t = 0;
   const sim::part& p;
@@ -252,10 +252,10 @@ TEST_P(family, BusyForTheWriteCycleWithDataPolling) {
   EXPECT_EQ(lastbusy, 1100 * us);        // busy at 1.1 ms, ready at 1.2 ms
   EXPECT_TRUE(s.c->ready());
   EXPECT_EQ(s.c->output(), 0x15);
-  EXPECT_EQ(s.c->readyat(), end + sim::chip::writecycle);
+  EXPECT_EQ(s.c->readyat(), end + sim::at89::writecycle);
   // Polled from the strobe's end: the whole cycle was waited out, in 11
   // reads that found it busy (at 0, 0.2 ms, ... 1.1 ms).
-  EXPECT_EQ(s.c->readywait(), sim::chip::writecycle);
+  EXPECT_EQ(s.c->readywait(), sim::at89::writecycle);
   EXPECT_EQ(s.c->busypolls(), 11u);
 }
 
@@ -285,7 +285,7 @@ TEST_P(family, ReadyWaitKeptWhenADataReadSeesTheEndFirst) {
       EXPECT_EQ(s.c->output(), 0x15);
     }
     EXPECT_TRUE(s.c->ready());
-    EXPECT_EQ(s.c->readywait(), sim::chip::writecycle) << cut;
+    EXPECT_EQ(s.c->readywait(), sim::at89::writecycle) << cut;
     s.poweroff();
   }
 }
