@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/edition.h"
 #include "app/settings.h"
 #include "board/timing.h"
 #include "catalog/catalog.h"
-#include "image/image.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -15,9 +15,6 @@
 runsettings rs;
 
 namespace {
-
-constexpr const char* version = "4.1";
-constexpr edition thisedition = edmain;
 
 // The number after a switch letter as the C library's atoi reads it
 // (leading blanks, a sign, digits up to the first non-digit), kept in the
@@ -35,7 +32,7 @@ int16_t switchnumber(const char* s) {
 
 void firstscreen() {
   pc::outprintf("Veltro Programmer  V %s \n", version);
-  pc::outputs("Veltro programmer team " __DATE__ "   " __TIME__ "\n");
+  pc::outprintf("Veltro programmer team %s   %s\n", builddate, buildtime);
   pc::outputs("\aCommand line:\n");
   pc::outputs("VELTRO [filename] [/E] [/W] [/R] [/C] [/W1] [/W2] [/W3] [/S]\n");
   pc::outputs("                  [/Pn] [/Dn] [/An] [/F] [/H] [/Q] [/N] [/U]...\n");
@@ -99,7 +96,6 @@ void takeswitch(const char* arg) {
       const devicerow* row = findrow(n, thisedition);
       if (!row) usagescreen();
       selectrow(*row);
-      rs.devicetype = row->devicetype;
       break;
     }
     case 'P':
@@ -158,7 +154,6 @@ void usagescreen() {
     secondscreen();
     pc::getch();
   }
-  releaseworkarea();
   pc::progexit(rcusage);
 }
 

@@ -6,7 +6,6 @@
 
 #include "app/settings.h"
 #include "board/port.h"
-#include "image/image.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
@@ -59,7 +58,6 @@ void removeexit(int code) {
   pc::cprintf("\r\n");
   pc::normalcursor();
   pc::textattr(pc::white);
-  releaseworkarea();
   pc::progexit(code);
 }
 
@@ -67,7 +65,6 @@ int stepkey() {
   int key = pc::getch();
   if (key != pc::esckey) return key;
   pc::outputs("\a\nTERMINATED\n");
-  releaseworkarea();
   pc::progexit(rcusage);
 }
 
@@ -84,7 +81,6 @@ void breakhandler() {
 // dead at once and the run ends without a prompt or a sound.
 void terminatehandler(int signo) {
   poweroff();
-  releaseworkarea();
   pc::progexit(128 + signo);
 }
 

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "app/conops.h"
+#include "app/edition.h"
 #include "app/settings.h"
 #include "board/detect.h"
 #include "board/port.h"
 #include "board/timing.h"
 #include "catalog/catalog.h"
 #include "devices/at89.h"
+#include "eprom/eprom.h"
 #include "image/image.h"
 #include "platform/breaks.h"
 #include "platform/console.h"
@@ -24,12 +26,29 @@
 
 runstate run;
 
-namespace {
-
 bool repeatallowed() {
   return rs.doerase && rs.dowrite && rs.docompare && !rs.doread && rs.repeats > 0 &&
          run.comperror;
 }
+
+void writingerror() {
+  pc::textattr(pc::lightred);
+  pc::cprintf("\a\r\nFile writing error\n\r");
+  removeexit(rcfile);
+}
+
+// Holds the listing of differences on a key; ESC ends it.
+bool listingkey() {
+  if (!pc::kbhit()) return true;
+  int key = pc::getch();
+  if (key != pc::esckey) key = pc::getch();
+  if (key != pc::esckey) return true;
+  pc::textattr(pc::lightgray);
+  pc::cprintf("\rBreak\r\n");
+  return false;
+}
+
+namespace {
 
 // Y/N after a warning: anything but Y ends the run.
 void askcontinue(const char* question, int count, int low, int high, int up, int down,
@@ -63,7 +82,6 @@ void startup(int argc, char** argv) {
   if (!pc::devicechosen(rowoftype(dev.devicetype)->part, msg)) {
     pc::conflush();
     std::fprintf(stderr, "%s\n", msg.c_str());
-    releaseworkarea();
     pc::progexit(rcusage);
   }
 }
@@ -71,7 +89,7 @@ void startup(int argc, char** argv) {
 void banner() {
   pc::textattr(pc::white);
   pc::cprintf("\n\rVeltro Programmer   V ");
-  pc::cprintf("4.1");
+  pc::cprintf("%s", version);
   pc::cprintf("  Device: ");
   pc::textattr(pc::yellow);
   pc::cprintf("%s", dev.devicename);
@@ -91,17 +109,6 @@ void conflicts() {
     pc::cprintf("\aError !   Cannot read and write simultaneously\n\n\r");
     pc::progexit(rcusage);
   }
-}
-
-// Holds the listing of differences on a key; ESC ends it. True to go on.
-bool listingkey() {
-  if (!pc::kbhit()) return true;
-  int key = pc::getch();
-  if (key != pc::esckey) key = pc::getch();
-  if (key != pc::esckey) return true;
-  pc::textattr(pc::lightgray);
-  pc::cprintf("\rBreak\r\n");
-  return false;
 }
 
 void verifypass() {
@@ -189,12 +196,6 @@ void lockbits() {
   esccheck();
 }
 
-[[noreturn]] void writingerror() {
-  pc::textattr(pc::lightred);
-  pc::cprintf("\a\r\nFile writing error\n\r");
-  removeexit(rcfile);
-}
-
 void readtofile() {
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading\r\n");
@@ -223,6 +224,36 @@ void typecheck() {
                 3000, 100, 100, 10);
 }
 
+// One AT89C part: type check, programming cycles, lock bits, read to
+// file, signature. The EPROM edition takes an ESC during the signature
+// step as the answer to the READY prompt: no check after it.
+void at89chip() {
+  typecheck();
+  while (programmingcycle()) {
+  }
+  lockbits();
+  if (rs.doread) readtofile();
+  esccheck();
+  if (rs.dosignature) showsignature();
+  if constexpr (!epromedition) esccheck();
+  ledoff();
+  if constexpr (!epromedition) esccheck();
+  ledoff();
+}
+
+// The work on the part in the socket, by its family.
+void chipwork() {
+  switch (devicefamily()) {
+    case family::pin20:
+    case family::pin40:
+      at89chip();
+      break;
+    case family::eprom:
+      if constexpr (epromedition) epromchipcycle();
+      break;
+  }
+}
+
 }  // namespace
 
 void programmain(int argc, char** argv) {
@@ -237,9 +268,11 @@ void programmain(int argc, char** argv) {
     pc::progexit(rcok);
   }
   hwcheck();
-  if (rs.checktype && windowscheck())
-    askcontinue("This program can not run properly under WINDOWS, continue anyway (Y/N) ?\r\n",
-                1, 1000, 3000, 40, 60, 7);
+  if constexpr (!epromedition)
+    if (rs.checktype && windowscheck())
+      askcontinue(
+          "This program can not run properly under WINDOWS, continue anyway (Y/N) ?\r\n", 1,
+          1000, 3000, 40, 60, 7);
 
   pc::textattr(pc::lightgreen);
   pc::hidecursor();
@@ -252,18 +285,7 @@ void programmain(int argc, char** argv) {
   }
 
   for (;;) {
-    typecheck();
-    while (programmingcycle()) {
-    }
-    lockbits();
-    if (rs.doread) readtofile();
-    esccheck();
-    if (rs.dosignature) showsignature();
-    esccheck();
-    ledoff();
-    esccheck();
-    ledoff();
-
+    chipwork();
     beep();
     pc::textattr(pc::lightgreen);
     pc::cprintf("\rREADY.   Remove IC and press SPACE (or change IC and press R) ...");
@@ -272,5 +294,6 @@ void programmain(int argc, char** argv) {
   pc::cprintf("\r\n");
   pc::normalcursor();
   pc::textattr(pc::lightgray);
+  if constexpr (epromedition) pc::progexit(rcok);   // no code for a difference
   pc::progexit(run.comperror ? rccompare : rcok);
 }

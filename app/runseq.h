@@ -10,6 +10,14 @@ struct runstate {
 
 extern runstate run;
 
+// A programming cycle is repeated after a compare error only with /E /W
+// /C, no /R, and a repeat left.
+bool repeatallowed();
+[[noreturn]] void writingerror();    // a byte of the output file failed
+// While differences are listed: a waiting key holds the listing until the
+// next one; ESC shows "Break" and ends it. True to go on.
+bool listingkey();
+
 // Runs the programmer with the DOS-style arguments; returns only through
 // the program end (pc::programend).
 [[noreturn]] void programmain(int argc, char** argv);

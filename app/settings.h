@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+// The selected device row (its type, name, size) is the catalogue's dev.
 struct runsettings {
   int16_t doerase = 0;
   int16_t dowrite = 0;
@@ -13,7 +14,6 @@ struct runsettings {
   int16_t doread = 0;
   int16_t docompare = 0;
   int16_t dosignature = 0;
-  int16_t devicetype = 2;
   int16_t portnumber = 0;
   uint16_t portbase = 0;
   int16_t repeats = 0;

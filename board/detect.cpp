@@ -6,7 +6,6 @@
 #include "app/conops.h"
 #include "app/settings.h"
 #include "board/port.h"
-#include "image/image.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/ioport.h"
@@ -17,14 +16,14 @@
 // inverted: a present, powered board answers 1 with status bit 7 at 0 and
 // 0 with it at 1.
 int boardcheck() {
-  chain.datashadow = pc::inportb(chain.dataport) | 0x08;
+  chain.datashadow = pc::inportb(chain.dataport) | datareg::seraddrhi;
   portout(chain.dataport, chain.datashadow);
   pc::delayms(10);
-  if (pc::inportb(chain.statusport) & 0x80) return 0;
-  chain.datashadow &= uint8_t(~0x08);
+  if (pc::inportb(chain.statusport) & statusreg::loopback) return 0;
+  chain.datashadow &= uint8_t(~datareg::seraddrhi);
   portout(chain.dataport, chain.datashadow);
   pc::delayms(10);
-  if (!(pc::inportb(chain.statusport) & 0x80)) return 0;
+  if (!(pc::inportb(chain.statusport) & statusreg::loopback)) return 0;
   return 1;
 }
 
@@ -54,7 +53,6 @@ void portline() {
   pc::textattr(pc::lightred);
   pc::cprintf("\a\r\nCann't find LPT port with programmer !  Abort...\r\n");
   pc::textattr(pc::lightgray);
-  releaseworkarea();
   pc::progexit(rcusage);
 }
 
@@ -62,15 +60,15 @@ void portline() {
 // chain holds a defined value, and stays 1.
 void portinit() {
   setports(rs.portbase);
-  chain.datashadow = 0xA0;
-  portout(chain.dataport, 0xA0);
-  chain.ctrlshadow = 0x02;
-  portout(chain.ctrlport, 0x02);
+  chain.datashadow = datareg::prog | datareg::xt;   // both inactive, driver off
+  portout(chain.dataport, chain.datashadow);
+  chain.ctrlshadow = ctrlreg::serctrl;
+  portout(chain.ctrlport, chain.ctrlshadow);
   chain.chaindata = 0;
   chain.chainaddr = 0;
-  chain.ctrlbyte = 0x80;
+  chain.ctrlbyte = ctrlbit::led;                    // dark, everything off, mode 0
   chainsend();
-  chain.ctrlshadow |= 0x01;
+  chain.ctrlshadow |= ctrlreg::enable;
   portout(chain.ctrlport, chain.ctrlshadow);
 }
 

@@ -1,7 +1,10 @@
 // The /H hardware test: each line operation named and done after a key,
 // walking ones through the data path and the address, then the read-back
-// byte and READY shown live. Plain standard output, no colours.
+// byte and READY shown live. Plain standard output, no colours. The EPROM
+// edition prints its walks without the line numbers and ends at the live
+// display, leaving the key that stopped it unread.
 #include "app/conops.h"
+#include "app/edition.h"
 #include "board/detect.h"
 #include "board/port.h"
 #include "catalog/catalog.h"
@@ -16,9 +19,8 @@ void label(const char* text) {
   stepkey();
 }
 
-}  // namespace
-
-void hwtest() {
+// Supply, programming voltages, XT and PROG one by one.
+void supplylines() {
   pc::outprintf("T E S T  !\n");
   label("ledon");
   ledon();
@@ -46,43 +48,65 @@ void hwtest() {
   progset();
   label("progres");
   progres();
+}
 
+// M1 to M4 one at a time, then none.
+void modelines() {
   for (int k = 1, n = 1; k <= 4; ++k, n <<= 1) {
-    pc::outprintf("setmode %d M%d\n", n, k);
+    if constexpr (epromedition)
+      pc::outprintf("setmode %d\n", n);
+    else
+      pc::outprintf("setmode %d M%d\n", n, k);
     stepkey();
     setmode(n);
   }
   label("setmode 0");
   setmode(0);
+}
+
+// With the driver on, the read-back sees the byte the chain drives.
+void datawalk() {
   label("dataoutset");
   dataoutset();
-
-  // With the driver on, the read-back sees the byte the chain drives.
   for (int k = 0; k < 8; ++k) {
     uint8_t b = uint8_t(1 << k);
     setdata(b);
     uint8_t in = datain();
-    pc::outprintf("    Out: %02x  In: %02x   D%d\n", b, in, k);
+    if constexpr (epromedition)
+      pc::outprintf("    Out: %02x  In: %02x\n", b, in);
+    else
+      pc::outprintf("    Out: %02x  In: %02x   D%d\n", b, in, k);
     stepkey();
   }
   label("dataoutres");
   dataoutres();
+}
 
+void addresswalk() {
   chain.chainaddr = 1;
   for (int k = 0; chain.chainaddr != 0; ++k) {
     chainsend();
-    pc::outprintf("    Adr: %04x   A%d\n", chain.chainaddr, k);
+    if constexpr (epromedition)
+      pc::outprintf("    Adr: %04x\n", chain.chainaddr);
+    else
+      pc::outprintf("    Adr: %04x   A%d\n", chain.chainaddr, k);
     stepkey();
     chain.chainaddr = uint16_t(chain.chainaddr << 1);
   }
+}
 
+// Until a key is waiting; the key is not read here.
+void livedisplay() {
   while (!pc::kbhit()) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);
   }
-  stepkey();
+}
 
+// The lines a 20-pin flash part steps its address counter with.
+void flashlines() {
+  stepkey();
   label("\nuccset (for FLASH)");
   uccset();
   label("xtset (INC)");
@@ -95,5 +119,16 @@ void hwtest() {
   progres();
   label("uccres");
   uccres();
+}
+
+}  // namespace
+
+void hwtest() {
+  supplylines();
+  modelines();
+  datawalk();
+  addresswalk();
+  livedisplay();
+  if constexpr (!epromedition) flashlines();
   pc::outprintf("\nEND T E S T  !\n");
 }

@@ -4,6 +4,7 @@
 // and the named line operations with their settling waits.
 #include "board/port.h"
 
+#include "app/edition.h"
 #include "app/settings.h"
 #include "board/timing.h"
 #include "catalog/catalog.h"
@@ -24,14 +25,14 @@ void portout(uint16_t port, uint8_t value) {
 }
 
 void chainclock() {
-  portout(chain.dataport, chain.datashadow | 0x01);
+  portout(chain.dataport, chain.datashadow | datareg::clock);
   portout(chain.dataport, chain.datashadow);
-  portout(chain.ctrlport, chain.ctrlshadow | 0x04);
+  portout(chain.ctrlport, chain.ctrlshadow | ctrlreg::clock);
   portout(chain.ctrlport, chain.ctrlshadow);
 }
 
 void chainlatch() {
-  portout(chain.dataport, chain.datashadow | 0x40);
+  portout(chain.dataport, chain.datashadow | datareg::latch);
   portout(chain.dataport, chain.datashadow);
 }
 
@@ -59,24 +60,25 @@ void chainsend() {
   const uint8_t addrhigh = uint8_t(wire >> 8);
   for (uint8_t m = 0x80; m != 0; m >>= 1) {
     // Keep PROG, XT and the driver enable; the three serial inputs.
-    uint8_t d = chain.datashadow & 0xB0;
-    if (chain.chaindata & m) d |= 0x02;
-    if (addrlow & m) d |= 0x04;
-    if (addrhigh & m) d |= 0x08;
+    uint8_t d = chain.datashadow & datareg::direct;
+    if (chain.chaindata & m) d |= datareg::serdata;
+    if (addrlow & m) d |= datareg::seraddrlo;
+    if (addrhigh & m) d |= datareg::seraddrhi;
     chain.datashadow = d;
     portout(chain.dataport, d);
 
     // Keep bit 0 and the read-back select; the control bit goes out
     // inverted, the port inverts pin 14 back.
-    uint8_t c = chain.ctrlshadow & 0x09;
-    if (!(chain.ctrlbyte & m)) c |= 0x02;
+    uint8_t c = chain.ctrlshadow & (ctrlreg::enable | ctrlreg::select);
+    if (!(chain.ctrlbyte & m)) c |= ctrlreg::serctrl;
     chain.ctrlshadow = c;
     portout(chain.ctrlport, c);
 
     chainclock();
   }
-  chain.datashadow &= 0xB0;
-  chain.ctrlshadow = uint8_t((chain.ctrlshadow & 0x09) | 0x02);
+  chain.datashadow &= datareg::direct;
+  chain.ctrlshadow =
+      uint8_t((chain.ctrlshadow & (ctrlreg::enable | ctrlreg::select)) | ctrlreg::serctrl);
   portout(chain.ctrlport, chain.ctrlshadow);
   chainlatch();
 }
@@ -89,103 +91,102 @@ void setdata(uint8_t b) {
 uint8_t datain() {
   // The select bit loads the read-back register from the chip's data bus;
   // bit 7 shows at once, each clock brings the next. A 0 read is a 1.
-  chain.ctrlshadow |= 0x08;
+  chain.ctrlshadow |= ctrlreg::select;
   portout(chain.ctrlport, chain.ctrlshadow);
   uint8_t result = 0;
   for (uint8_t m = 0x80; m != 0; m >>= 1) {
     uint8_t status = pc::inportb(chain.statusport);
     chainclock();
-    if (!(status & 0x20)) result |= m;
+    if (!(status & statusreg::readback)) result |= m;
   }
-  chain.ctrlshadow &= uint8_t(~0x08);
+  chain.ctrlshadow &= uint8_t(~ctrlreg::select);
   portout(chain.ctrlport, chain.ctrlshadow);
   return result;
 }
 
-int readyin() { return (pc::inportb(chain.statusport) & 0x40) ? 0 : 1; }
+int readyin() { return (pc::inportb(chain.statusport) & statusreg::ready) ? 0 : 1; }
 
 void ledon() {
-  chain.ctrlbyte &= uint8_t(~0x80);
+  chain.ctrlbyte &= uint8_t(~ctrlbit::led);
   chainsend();
 }
 
 void ledoff() {
-  chain.ctrlbyte |= 0x80;
+  chain.ctrlbyte |= ctrlbit::led;
   chainsend();
 }
 
 void uccset() {
-  chain.ctrlbyte |= 0x01;
+  chain.ctrlbyte |= ctrlbit::ucc;
   chainsend();
   pc::delayms(50);
 }
 
 void uccres() {
-  chain.ctrlbyte &= uint8_t(~0x01);
+  chain.ctrlbyte &= uint8_t(~ctrlbit::ucc);
   chainsend();
   pc::delayms(50);
 }
 
 void upp5set() {
-  chain.ctrlbyte = uint8_t((chain.ctrlbyte | 0x04) & ~0x02);
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte | ctrlbit::upp5) & ~ctrlbit::upp12);
   chainsend();
 }
 
-// Address bit 15 picks the 12 V level: 1 for 12 V, 0 for 12.5 V.
 void upp12set() {
   if (dev.upp125)
-    chain.chainaddr &= 0x7FFF;
+    chain.chainaddr &= uint16_t(~addrupp12);
   else
-    chain.chainaddr |= 0x8000;
-  chain.ctrlbyte = uint8_t((chain.ctrlbyte | 0x02) & ~0x04);
+    chain.chainaddr |= addrupp12;
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte | ctrlbit::upp12) & ~ctrlbit::upp5);
   chainsend();
 }
 
 void uppres() {
-  chain.ctrlbyte &= uint8_t(~0x06);
+  chain.ctrlbyte &= uint8_t(~(ctrlbit::upp12 | ctrlbit::upp5));
   chainsend();
   pc::delayms(50);
 }
 
 void uppoff() {
-  chain.ctrlbyte &= uint8_t(~0x06);
+  chain.ctrlbyte &= uint8_t(~(ctrlbit::upp12 | ctrlbit::upp5));
   chainsend();
   wait10us(50);
 }
 
 void setmode(int n) {
-  chain.ctrlbyte = uint8_t((chain.ctrlbyte & ~0x78) | (n & 0x0F) << 3);
+  chain.ctrlbyte = uint8_t((chain.ctrlbyte & ~ctrlbit::mode) | (n & 0x0F) << ctrlbit::modeshift);
   chainsend();
 }
 
 // XT and PROG are active low at the register.
 void xtset() {
-  chain.datashadow &= uint8_t(~0x20);
+  chain.datashadow &= uint8_t(~datareg::xt);
   portout(chain.dataport, chain.datashadow);
 }
 
 void xtres() {
-  chain.datashadow |= 0x20;
+  chain.datashadow |= datareg::xt;
   portout(chain.dataport, chain.datashadow);
 }
 
 void progset() {
-  chain.datashadow &= uint8_t(~0x80);
+  chain.datashadow &= uint8_t(~datareg::prog);
   portout(chain.dataport, chain.datashadow);
 }
 
 void progres() {
-  chain.datashadow |= 0x80;
+  chain.datashadow |= datareg::prog;
   portout(chain.dataport, chain.datashadow);
 }
 
 void dataoutset() {
-  chain.datashadow |= 0x10;
+  chain.datashadow |= datareg::driver;
   portout(chain.dataport, chain.datashadow);
 }
 
 void dataoutres() {
-  chain.datashadow &= uint8_t(~0x10);
+  chain.datashadow &= uint8_t(~datareg::driver);
   portout(chain.dataport, chain.datashadow);
 }
 
@@ -212,7 +213,16 @@ void uccuppon() {
   pc::delayms(50);
 }
 
+// The EPROM edition's power-up never touches XT, for every row: the line
+// is an EPROM's /OE or /E, and it has no /O switch.
 void poweron() {
+  if constexpr (epromedition) {
+    uccset();
+    upp5set();
+    progset();
+    pc::delayms(50);
+    return;
+  }
   if (rs.xtpowerup) xtset();
   uccset();
   progset();
@@ -227,7 +237,7 @@ void poweron() {
 void poweroff() {
   chain.chaindata = 0;
   chain.chainaddr = 0;
-  if (chain.ctrlbyte & 0x06) upp5set();
+  if (chain.ctrlbyte & (ctrlbit::upp12 | ctrlbit::upp5)) upp5set();
   setmode(0);
   progres();
   xtres();

@@ -18,6 +18,10 @@ constexpr uint32_t sig(uint32_t b0, uint32_t b1, uint32_t b2) {
 }
 
 // In the order of the usage screens: the microcontrollers, then the EPROMs.
+// Columns: type, /D long, /D short, banner name, usage-screen name, size
+// (devicesize, or epromsize for an EPROM), upp5v, upp125, family, expected
+// signature, simulator part, editions by both numbers, editions by the
+// short number only, default row.
 constexpr devicerow rows[] = {
   {1, 1051, 1, "AT89C1051", "AT89C1051", 1024, 0, 0, family::pin20,
    sig(0x1E, 0x21, 0xFF), "AT89C1051", both, 0, false},
@@ -70,15 +74,16 @@ const devicerow* rowoftype(int16_t devicetype) {
 }
 
 // An EPROM row keeps devicesize: the microcontroller buffers stay as they
-// were. Only the 27C rows switch the 12.5 V programming supply in.
+// were. Only the 27C rows switch the 12.5 V programming supply in; every
+// row sets the flag, so /D64 /D51 programs the AT89C51 at 12 V.
 void selectrow(const devicerow& row) {
   dev.devicetype = row.devicetype;
   dev.fam = row.fam;
   dev.devicename = row.devicename;
+  dev.upp125 = row.upp125;
   if (row.fam == family::eprom) {
     dev.epromsize = row.size;
     dev.upp5v = 0;
-    if (row.upp125) dev.upp125 = 1;
   } else {
     dev.devicesize = static_cast<uint16_t>(row.size);
     dev.upp5v = row.upp5v;

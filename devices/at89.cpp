@@ -82,120 +82,158 @@ uint8_t readbyte(uint16_t address) {
   return datain();
 }
 
+// Each procedure branches on the family; an EPROM row gets none of them.
 void writepass() {
   uint16_t n = rs.forceall ? dev.devicesize : img.datalength;
-  if (is20pin()) {
-    poweron();
-    setmode(modewrite);
-    uccuppon();
-    dataoutset();
-    for (uint16_t a = 0; a < n; ++a) {
-      progressline(a);
-      progbyte(a, img.imagebuffer[a]);
-    }
-    pc::cprintf("\r");
-    dataoutres();
-    poweroff();
-    return;
+  switch (devicefamily()) {
+    case family::pin20:
+      poweron();
+      setmode(modewrite);
+      uccuppon();
+      dataoutset();
+      for (uint16_t a = 0; a < n; ++a) {
+        progressline(a);
+        progbyte(a, img.imagebuffer[a]);
+      }
+      pc::cprintf("\r");
+      dataoutres();
+      poweroff();
+      return;
+    case family::pin40:
+      poweron();
+      setmode(modewrite);
+      xtset();
+      dataoutset();
+      uccuppon();
+      for (uint16_t a = 0; a < n; ++a) {
+        chain.chainaddr = a;
+        progressline(a);
+        progbyte(a, img.imagebuffer[a]);
+      }
+      pc::cprintf("\r");
+      uppres();
+      dataoutres();
+      poweroff();
+      return;
+    case family::eprom:
+      return;
   }
-  poweron();
-  setmode(modewrite);
-  xtset();
-  dataoutset();
-  uccuppon();
-  for (uint16_t a = 0; a < n; ++a) {
-    chain.chainaddr = a;
-    progressline(a);
-    progbyte(a, img.imagebuffer[a]);
-  }
-  pc::cprintf("\r");
-  uppres();
-  dataoutres();
-  poweroff();
 }
 
 void readpass() {
   uint16_t n = (rs.forceall || rs.doread) ? dev.devicesize : img.datalength;
-  if (is20pin()) {
-    poweron();
-    dataoutres();
-    setmode(moderead);
-    progset();
-    for (uint16_t a = 0; a < n; ++a) {
-      progressline(a);
-      img.readbuffer[a] = readbyte(a);
-    }
-    pc::cprintf("\r");
-    progres();
-    poweroff();
-    return;
+  switch (devicefamily()) {
+    case family::pin20:
+      poweron();
+      dataoutres();
+      setmode(moderead);
+      progset();
+      for (uint16_t a = 0; a < n; ++a) {
+        progressline(a);
+        img.readbuffer[a] = readbyte(a);
+      }
+      pc::cprintf("\r");
+      progres();
+      poweroff();
+      return;
+    case family::pin40:
+      poweron();
+      dataoutres();
+      setmode(moderead);
+      progset();
+      xtset();
+      // The address is out before the progress line; the byte is sampled after.
+      for (uint16_t a = 0; a < n; ++a) {
+        chain.chainaddr = a;
+        chainsend();
+        progressline(a);
+        img.readbuffer[a] = datain();
+      }
+      pc::cprintf("\r");
+      xtres();
+      progres();
+      poweroff();
+      return;
+    case family::eprom:
+      return;
   }
-  poweron();
-  dataoutres();
-  setmode(moderead);
-  progset();
-  xtset();
-  // The address is out before the progress line; the byte is sampled after.
-  for (uint16_t a = 0; a < n; ++a) {
-    chain.chainaddr = a;
-    chainsend();
-    progressline(a);
-    img.readbuffer[a] = datain();
-  }
-  pc::cprintf("\r");
-  xtres();
-  progres();
-  poweroff();
 }
 
 // No READY wait and no blank check: the 30 ms strobe is the whole erase.
 void chiperase() {
-  poweron();
-  setmode(modeerase);
-  if (!is20pin()) xtset();
-  uccuppon();
-  strobe(true);
-  poweroff();
+  switch (devicefamily()) {
+    case family::pin20:
+      poweron();
+      setmode(modeerase);
+      uccuppon();
+      strobe(true);
+      poweroff();
+      return;
+    case family::pin40:
+      poweron();
+      setmode(modeerase);
+      xtset();
+      uccuppon();
+      strobe(true);
+      poweroff();
+      return;
+    case family::eprom:
+      return;
+  }
 }
 
 void writelock(int n) {
-  if (is20pin()) {
-    poweron();
-    if (n == 3) {
+  switch (devicefamily()) {
+    case family::pin20:
+      poweron();
+      if (n == 3) {
+        poweroff();
+        pc::cprintf("\r\n\aError: cannot write bit lock 3\r\n");
+        return;
+      }
+      setmode(n == 1 ? modelock1 : modelock2);
+      uccuppon();
+      strobe(false);
+      waitready();
       poweroff();
-      pc::cprintf("\r\n\aError: cannot write bit lock 3\r\n");
       return;
-    }
-    setmode(n == 1 ? modelock1 : modelock2);
-    uccuppon();
-    strobe(false);
-    waitready();
-    poweroff();
-    return;
+    case family::pin40:
+      poweron();
+      setmode(n == 1 ? modelock1 : n == 2 ? modelock2 : modelock3);
+      xtset();
+      uccuppon();
+      strobe(false);
+      waitready();
+      poweroff();
+      return;
+    case family::eprom:
+      return;
   }
-  poweron();
-  setmode(n == 1 ? modelock1 : n == 2 ? modelock2 : modelock3);
-  xtset();
-  uccuppon();
-  strobe(false);
-  waitready();
-  poweroff();
 }
 
 void readsignature() {
   uint32_t b[3];
-  poweron();
-  dataoutres();
-  setmode(modesignature);
-  progset();
-  if (is20pin()) {
-    for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(i));
-    progres();
-  } else {
-    xtset();
-    for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(0x30 + i));
-    xtres();
-    progres();
+  switch (devicefamily()) {
+    case family::pin20:
+      poweron();
+      dataoutres();
+      setmode(modesignature);
+      progset();
+      for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(i));
+      progres();
+      break;
+    case family::pin40:
+      poweron();
+      dataoutres();
+      setmode(modesignature);
+      progset();
+      xtset();
+      for (int i = 0; i < 3; ++i) b[i] = readbyte(uint16_t(0x30 + i));
+      xtres();
+      progres();
+      break;
+    case family::eprom:
+      return;
   }
   poweroff();
   chip.devicesig = b[0] << 16 | b[1] << 8 | b[2];

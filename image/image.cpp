@@ -12,6 +12,7 @@
 #include "catalog/catalog.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/progexit.h"
 
 imagestate img;
 
@@ -53,6 +54,7 @@ bool reserveworkarea() {
   if (!img.epromblock) return false;
   uintptr_t at = reinterpret_cast<uintptr_t>(img.epromblock);
   img.epromimage = img.epromblock + ((16 - at % 16) % 16);
+  pc::setexitaction(releaseworkarea);   // every exit gives it back
   return true;
 }
 

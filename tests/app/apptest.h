@@ -26,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/progexit.h"
 #include "sim/machine.h"
+#include "tests/resetstate.h"
 
 namespace apptest {
 
@@ -38,10 +39,7 @@ class apptest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
     marked = 0;
-    rs = runsettings{};
-    dev = deviceselect{};
-    timing = timingstate{};
-    img.datalength = 0;
+    resetstate();
     std::fflush(stdout);
     savedin = ::dup(0);
     savedout = ::dup(1);

@@ -33,7 +33,6 @@ std::string differences(const runsettings& a, const runsettings& b) {
   field("doread", a.doread, b.doread);
   field("docompare", a.docompare, b.docompare);
   field("dosignature", a.dosignature, b.dosignature);
-  field("devicetype", a.devicetype, b.devicetype);
   field("portnumber", a.portnumber, b.portnumber);
   field("portbase", a.portbase, b.portbase);
   field("repeats", a.repeats, b.repeats);
@@ -67,11 +66,11 @@ const std::vector<cmdcase> cases = {
   {{"/D16"}, true, none},
   {{"/Dx"}, true, none},
   {{"/D0"}, true, none},
-  {{"/D1", "/D4"}, false, [](runsettings& s) { s.devicetype = 4; }, 4},
-  {{"/D515"}, false, [](runsettings& s) { s.devicetype = 5; }, 5},
-  {{"/D7"}, false, [](runsettings& s) { s.devicetype = 13; }, 13},
-  {{"/D555"}, false, [](runsettings& s) { s.devicetype = 14; }, 14},
-  {{"/D15"}, false, [](runsettings& s) { s.devicetype = 15; s.xtpowerup = 0; }, 15},
+  {{"/D1", "/D4"}, false, none, 4},
+  {{"/D515"}, false, none, 5},
+  {{"/D7"}, false, none, 13},
+  {{"/D555"}, false, none, 14},
+  {{"/D15"}, false, [](runsettings& s) { s.xtpowerup = 0; }, 15},
   {{"/A1"}, true, none},
   {{"/A0"}, true, none},
   {{"/A2"}, false, [](runsettings& s) { s.repeats = 1; s.xtpowerup = 0; }},
@@ -125,10 +124,10 @@ const std::vector<cmdcase> cases = {
    }},
   {{name79}, false, [](runsettings& s) { std::strcpy(s.filename, name79.c_str()); s.xtpowerup = 0; }},
   {{name80}, true, none},
-  {{"/D51"}, false, [](runsettings& s) { s.devicetype = 3; }, 3},
-  {{"/D51", "/O"}, false, [](runsettings& s) { s.devicetype = 3; s.xtpowerup = 0; }, 3},
-  {{"/D1051"}, false, [](runsettings& s) { s.devicetype = 1; s.xtpowerup = 0; }, 1},
-  {{"/D4051"}, false, [](runsettings& s) { s.devicetype = 15; s.xtpowerup = 0; }, 15},
+  {{"/D51"}, false, none, 3},
+  {{"/D51", "/O"}, false, [](runsettings& s) { s.xtpowerup = 0; }, 3},
+  {{"/D1051"}, false, [](runsettings& s) { s.xtpowerup = 0; }, 1},
+  {{"/D4051"}, false, [](runsettings& s) { s.xtpowerup = 0; }, 15},
   {{"/D51", "/D2"}, false, [](runsettings& s) { s.xtpowerup = 0; }, 2},
 };
 
@@ -186,7 +185,6 @@ TEST_F(cmdline, table) {
     c.expect(want);
     EXPECT_EQ(differences(rs, want), "");
     EXPECT_EQ(dev.devicetype, c.type);
-    EXPECT_EQ(rs.devicetype, c.type);
     const devicerow* row = rowoftype(c.type);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(dev.devicesize, row->size);

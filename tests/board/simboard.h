@@ -22,6 +22,7 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "sim/machine.h"
+#include "tests/resetstate.h"
 
 struct simboard {
   std::filesystem::path dir;
@@ -59,13 +60,8 @@ struct simboard {
     pc::attachsim();
     up = true;
 
-    rs = {};
-    chain = {};
-    timing = {};
-    dev = {};
-    chip = {};
+    resetstate();
     selectrow(*row);
-    rs.devicetype = devicetype;
     if (is20pin()) rs.xtpowerup = 0;
     rs.commconst = timing.timeconst;
   }

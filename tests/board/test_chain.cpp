@@ -14,6 +14,7 @@
 #include "catalog/catalog.h"
 #include "chaindecode.h"
 #include "platform/iorecord.h"
+#include "tests/resetstate.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ std::vector<pc::ioaccess> writesonly() {
 class chaintest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rs = {};
-    rs.commconst = -1;  // no pause after each write
-    chain = {};
-    timing = {};
-    dev = {};
+    resetstate();       // commconst -1: no pause after each write
     statusscript.clear();
     statusnext = 0;
     setports(dataport);

@@ -16,6 +16,7 @@
 #include "devices/at89.h"
 #include "image/image.h"
 #include "platform/iorecord.h"
+#include "tests/resetstate.h"
 
 namespace {
 
@@ -34,13 +35,8 @@ struct seqrow {
 class sequences : public ::testing::TestWithParam<seqrow> {
  protected:
   void SetUp() override {
-    rs = {};
-    rs.commconst = -1;
-    chain = {};
-    timing = {};
-    dev = {};
+    resetstate();
     selectrow(*rowoftype(GetParam().type));
-    rs.devicetype = GetParam().type;
     if (is20pin()) rs.xtpowerup = 0;
     std::memset(img.imagebuffer, 0x5A, sizeof img.imagebuffer);
     img.datalength = 1;

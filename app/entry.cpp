@@ -1,0 +1,43 @@
+// The programs' common entry: the machine options first (--sim, --help,
+// --version, ...), then the DOS-style run on the chosen machine.
+#include "app/entry.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/edition.h"
+#include "app/runseq.h"
+#include "app/settings.h"
+#include "platform/machine.h"
+#include "platform/progexit.h"
+
+int programentry(int argc, char** argv) {
+  std::string msg;
+  switch (pc::takeoptions(argc, argv, msg)) {
+    case pc::optresult::help:
+      usagetext();
+      std::fputs(pc::optionshelp(), stdout);
+      return 0;
+    case pc::optresult::version:
+      std::printf("%s %s\n", programname, version);
+      return 0;
+    case pc::optresult::error:
+      std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+      return rcusage;
+    case pc::optresult::ok:
+      break;
+  }
+  if (!pc::platformstart(msg)) {
+    std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+    pc::platformend();
+    return rcusage;
+  }
+  int code = rcok;
+  try {
+    programmain(argc, argv);
+  } catch (const pc::programend& e) {
+    code = e.code;
+  }
+  pc::platformend();
+  return code;
+}

@@ -1,0 +1,5 @@
+// The programs' common entry point.
+#pragma once
+
+// Machine options, then the run; returns the program's return code.
+int programentry(int argc, char** argv);

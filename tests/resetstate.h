@@ -1,0 +1,22 @@
+// Every process-wide struct of the programmer back to its start value, as
+// a fresh process has them: run settings, selected row, chain and
+// shadows, timing, signature, run state, the image length. The buffers'
+// contents are the test's business (fillbuffers).
+#pragma once
+#include "app/runseq.h"
+#include "app/settings.h"
+#include "board/port.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "devices/at89.h"
+#include "image/image.h"
+
+inline void resetstate() {
+  rs = runsettings{};
+  dev = deviceselect{};
+  chain = chainstate{};
+  timing = timingstate{};
+  chip = devicestate{};
+  run = runstate{};
+  img.datalength = 0;
+}
