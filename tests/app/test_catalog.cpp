@@ -199,3 +199,16 @@ TEST_F(catalog, defaultrowisthe2051) {
 }
 
 }  // namespace
+
+// A later /D wins wholly: a 12 V microcontroller after a 27C row is
+// programmed at 12 V, not at the EPROM's 12.5 V.
+TEST(catalogselect, laterrowsetsupp125) {
+  dev = deviceselect{};
+  selectrow(*findrow(64, edeprom));
+  EXPECT_EQ(dev.upp125, 1);
+  selectrow(*findrow(51, edeprom));
+  EXPECT_EQ(dev.upp125, 0);
+  selectrow(*findrow(256, edeprom));
+  selectrow(*findrow(16, edeprom));
+  EXPECT_EQ(dev.upp125, 0);
+}
