@@ -1,6 +1,7 @@
 // Calibrated waits: the counting loop timed against channel 0 of the PC
-// timer and the BIOS tick count, the 10 us unit, the pause after every
-// port write, the time-constant line and the Max t lines.
+// timer and the BIOS tick count, the 10 us unit and the pause after every
+// port write with the clock floor under both, the time-constant line and
+// the Max t lines.
 #include "board/timing.h"
 
 #include "app/settings.h"
@@ -41,6 +42,16 @@ uint32_t tickcount() {
   return high << 16 | low;
 }
 
+// n units of timeconst + 1 passes each, nothing more: what calibrate
+// times and what wait10us runs before its floor.
+void unitloop(int32_t n) {
+  volatile int32_t units = 0;
+  while (units < n) {
+    pc::countloop(timing.timeconst);
+    units = units + 1;
+  }
+}
+
 }  // namespace
 
 int32_t elapsedus(uint32_t start, uint32_t end, uint16_t counts) {
@@ -58,7 +69,7 @@ void calibrate() {
     uint32_t start = tickcount();
     timerstart();
 
-    wait10us(100);  // meant to last 1000 us
+    unitloop(100);  // meant to last 1000 us
 
     pc::outportb(pitcommand, 0x00);  // latch channel 0
     uint32_t end = tickcount();
@@ -78,15 +89,26 @@ void calibrate() {
   }
 }
 
+// The loop as calibrated, then the clock: a wait may come out long, never
+// short.
 void wait10us(int32_t n) {
-  volatile int32_t units = 0;
-  while (units < n) {
-    pc::countloop(timing.timeconst);
-    units = units + 1;
-  }
+  if (n <= 0) return;
+  const uint64_t start = pc::floorstart();
+  unitloop(n);
+  pc::floorwait(start, uint64_t(n) * 10000);
 }
 
-void portpause() { pc::countloop(rs.commconst); }
+// commconst + 1 passes, held to commconst / timeconst units of 10 us. /T0
+// and the unset -1 ask for no time, so they read no clock.
+void portpause() {
+  if (rs.commconst <= 0 || timing.timeconst <= 0) {
+    pc::countloop(rs.commconst);
+    return;
+  }
+  const uint64_t start = pc::floorstart();
+  pc::countloop(rs.commconst);
+  pc::floorwait(start, uint64_t(rs.commconst) * 10000 / uint64_t(timing.timeconst));
+}
 
 void settlecommconst() {
   if (rs.commconst == -1) {

@@ -1,5 +1,7 @@
 // Calibrated waits: the counting loop measured against the PC timer,
 // the 10 us unit, the pause after every port write, the Max t lines.
+// Both waits run their loop passes and never end before their nominal
+// time on the monotonic clock.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +14,8 @@ struct timingstate {
 extern timingstate timing;
 
 void calibrate();
-void wait10us(int32_t n);
-void portpause();
+void wait10us(int32_t n);       // n x (timeconst + 1) passes, at least n x 10 us
+void portpause();               // commconst + 1 passes, at least commconst / timeconst x 10 us
 void settlecommconst();          // after the port line: default or the /T line
 void maxtrunning(int16_t t);     // "Max t:%3d.%d ms"
 void maxtclosing(int16_t t);     // "\rMax t: %d.%d ms\r\n"

@@ -1,11 +1,10 @@
-// The counting loop, the millisecond delay and the clock of the machine in
-// use. On real time the loop keeps its counter and limit in volatile
-// memory, read and written on every pass, so both calibrated waits cost
-// the same per pass and the optimiser cannot shorten them. On the
-// simulator's virtual clock a pass costs 10 ns and a delay its ms; the
-// simulator counts both for its report.
+// The counting loop, the clock floor under the calibrated waits, the
+// millisecond delay and the clock of the machine in use. On real time the
+// loop keeps its counter and limit in volatile memory, read and written on
+// every pass, so both calibrated waits cost the same per pass and the
+// optimiser cannot shorten them. On the simulator's virtual clock a pass
+// costs 10 ns and a delay its ms; the simulator counts both for its report.
 #include "platform/timebase.h"
-
 
 #include "platform/console.h"
 #include "platform/hostpc.h"
@@ -16,9 +15,9 @@ namespace {
 
 constexpr uint64_t msns = 1000000;
 
-}  // namespace
-
-namespace {
+// Inside a floored wait on the simulator's real time: the wait as a whole
+// is counted as waiting, so its loops read no clock of their own.
+bool flooring = false;
 
 void loop(int32_t limit) {
   volatile int32_t counter = 0;
@@ -35,6 +34,10 @@ void countloop(int32_t limit) {
   }
   if (limit >= 0) sim::looppasses(static_cast<uint64_t>(limit) + 1);
   if (sim::virtualtime()) return;
+  if (flooring) {
+    loop(limit);
+    return;
+  }
   const uint64_t t0 = hostns();
   loop(limit);
   sim::waited(hostns() - t0);
@@ -56,5 +59,23 @@ void delayms(uint16_t ms) {
 }
 
 uint64_t clockns() { return host.simulator ? sim::now() : hostns(); }
+
+uint64_t floorstart() {
+  if (!host.simulator) return hostns();
+  if (sim::virtualtime()) return 0;
+  flooring = true;
+  return hostns();
+}
+
+// One clock read when the loop already lasted long enough; otherwise a
+// busy wait on the clock, which keeps the CPU's speed as the loop does.
+void floorwait(uint64_t start, uint64_t ns) {
+  if (host.simulator && sim::virtualtime()) return;
+  uint64_t t = hostns();
+  while (t - start < ns) t = hostns();
+  if (!host.simulator) return;
+  flooring = false;
+  sim::waited(t - start);
+}
 
 }  // namespace pc

@@ -1,5 +1,5 @@
-// The machine's time: the calibrated counting loop, the millisecond delay
-// and the clock. On a real PC these are real; on the simulator's virtual
+// The machine's time: the calibrated counting loop and the floor under
+// it, the millisecond delay and the clock. On a real PC these are real; on the simulator's virtual
 // clock a loop pass costs 10 ns and a delay its milliseconds, no real time.
 #pragma once
 #include <cstdint>
@@ -11,5 +11,13 @@ namespace pc {
 void countloop(int32_t limit);
 void delayms(uint16_t ms);
 uint64_t clockns();             // the machine's monotonic clock
+
+// The floor under a calibrated wait. The loop's speed moves with the CPU's
+// clock and load after calibration, so a wait also holds until its nominal
+// time has passed on the monotonic clock: floorstart when the wait begins,
+// floorwait(start, ns) after its loop. On virtual time the loop is exact
+// and neither reads a clock.
+uint64_t floorstart();
+void floorwait(uint64_t start, uint64_t ns);
 
 }  // namespace pc

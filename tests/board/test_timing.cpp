@@ -1,8 +1,12 @@
 // The calibrated waits: the elapsed-time arithmetic of a calibration pass,
-// the calibration itself on the simulator's virtual clock, and the number
-// of loop passes each wait makes.
+// the calibration itself on the simulator's virtual clock, the number of
+// loop passes each wait makes, and the clock floor that holds every wait
+// to at least its nominal time on real time.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "platform/machine.h"
 #include "platform/timebase.h"
 #include "simboard.h"
 
@@ -93,6 +97,72 @@ TEST_F(virtualclock, CommconstSettlesAfterThePortLine) {
   rs.commconst = 0;
   settlecommconst();
   EXPECT_EQ(rs.commconst, 0);
+}
+
+// A loop that runs faster than it was calibrated for: a constant measured
+// while the CPU was slow or the calibration was preempted. On real time
+// the clock holds each wait to its nominal length anyway. Only the lower
+// bound is checked; real waits may always come out long.
+uint64_t monons() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+struct floorrow {
+  int32_t timeconst, commconst, units;
+  uint64_t waitns, pausens;  // nominal lengths
+};
+
+constexpr floorrow floorrows[] = {
+    {1, 1, 1, 10000, 10000},            // default pause: one 10 us unit
+    {0, 0, 5, 50000, 0},                // no passes at all: the clock alone
+    {3, 1, 10, 100000, 3333},           // a pause of a third of a unit
+    {1000, 1000, 100, 1000000, 10000},
+    {10, 250, 3, 30000, 250000},        // /T longer than a unit
+    {2, 0, 1, 10000, 0},                // /T0: one pass, no time asked
+};
+
+void expectfloors() {
+  for (const auto& r : floorrows) {
+    timing.timeconst = r.timeconst;
+    rs.commconst = r.commconst;
+    for (int i = 0; i < 20; ++i) {
+      uint64_t t0 = monons();
+      wait10us(r.units);
+      uint64_t t1 = monons();
+      portpause();
+      uint64_t t2 = monons();
+      EXPECT_GE(t1 - t0, r.waitns) << "timeconst " << r.timeconst << ", " << r.units << " units";
+      EXPECT_GE(t2 - t1, r.pausens) << "timeconst " << r.timeconst << ", commconst "
+                                    << r.commconst;
+    }
+  }
+}
+
+TEST(clockfloor, RealPcWaitsAreNeverShort) {
+  pc::detachsim();
+  expectfloors();
+}
+
+TEST(clockfloor, SimulatorOnRealTimeWaitsAreNeverShort) {
+  simboard sb;  // its folder for the report
+  sim::config cfg;
+  cfg.chip = "none";
+  cfg.statefile = sb.statefile.string();
+  cfg.reportfile = sb.reportfile.string();
+  std::string err;
+  ASSERT_TRUE(sim::start(cfg, err)) << err;
+  pc::attachsim();
+  sb.up = true;
+  ASSERT_FALSE(sim::virtualtime());
+  expectfloors();
+  sb.stop();
+  // The time the floor added counts as waiting in the report: at least
+  // the nominal time of every wait above.
+  uint64_t nominal = 0;
+  for (const auto& r : floorrows) nominal += 20 * (r.waitns + r.pausens);
+  EXPECT_GE(std::stoull(sb.report("waitus")) * 1000 + 1000, nominal);
 }
 
 }  // namespace
