@@ -107,7 +107,9 @@ void portpause() {
   }
   const uint64_t start = pc::floorstart();
   pc::countloop(rs.commconst);
-  pc::floorwait(start, uint64_t(rs.commconst) * 10000 / uint64_t(timing.timeconst));
+  // Rounded up: the floor itself must not be short by a fraction of a ns.
+  const uint64_t tc = uint64_t(timing.timeconst);
+  pc::floorwait(start, (uint64_t(rs.commconst) * 10000 + tc - 1) / tc);
 }
 
 void settlecommconst() {

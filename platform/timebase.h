@@ -1,6 +1,7 @@
 // The machine's time: the calibrated counting loop and the floor under
-// it, the millisecond delay and the clock. On a real PC these are real; on the simulator's virtual
-// clock a loop pass costs 10 ns and a delay its milliseconds, no real time.
+// it, the millisecond delay and the clock. On a real PC these are real;
+// on the simulator's virtual clock a loop pass costs 10 ns and a delay its
+// milliseconds, no real time.
 #pragma once
 #include <cstdint>
 

@@ -117,7 +117,7 @@ struct floorrow {
 constexpr floorrow floorrows[] = {
     {1, 1, 1, 10000, 10000},            // default pause: one 10 us unit
     {0, 0, 5, 50000, 0},                // no passes at all: the clock alone
-    {3, 1, 10, 100000, 3333},           // a pause of a third of a unit
+    {3, 1, 10, 100000, 3334},           // a third of a unit, rounded up
     {1000, 1000, 100, 1000000, 10000},
     {10, 250, 3, 30000, 250000},        // /T longer than a unit
     {2, 0, 1, 10000, 0},                // /T0: one pass, no time asked
