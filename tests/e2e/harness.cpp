@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -104,6 +106,29 @@ int reap(pid_t pid, clock::time_point deadline, bool& killed) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return -1;
+}
+
+// True when the process sits in poll() on its standard input for input
+// with no timeout: the keyboard read that only a typed key ends. Read from
+// /proc (the parent may look into its own child); false when it cannot.
+bool inkeyread(pid_t pid) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream f(proc + "/syscall");
+  std::string word[4];
+  if (!(f >> word[0] >> word[1] >> word[2] >> word[3])) return false;  // "running"
+  unsigned long long v[4];
+  for (int k = 0; k < 4; ++k) v[k] = std::strtoull(word[k].c_str(), nullptr, 0);
+  constexpr unsigned long long sys_poll = 7, sys_ppoll = 271;
+  // poll's timeout is an int: -1 shows as its 32 bits.
+  bool forever = (v[0] == sys_poll && static_cast<int>(v[3]) == -1) ||
+                 (v[0] == sys_ppoll && v[3] == 0);
+  if (!forever || v[2] != 1) return false;
+  pollfd pfd{};
+  int mem = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return false;
+  bool got = ::pread(mem, &pfd, sizeof pfd, static_cast<off_t>(v[1])) == sizeof pfd;
+  ::close(mem);
+  return got && pfd.fd == STDIN_FILENO && (pfd.events & POLLIN);
 }
 
 }  // namespace
@@ -228,6 +253,26 @@ void ptyrun::reader() {
   }
 }
 
+bool ptyrun::waitingforkey() {
+  constexpr auto look = std::chrono::milliseconds(100);
+  constexpr auto settle = std::chrono::milliseconds(500);
+  auto now = clock::now();
+  if (reaped_ || now - watch_.looked < look) return false;
+  watch_.looked = now;
+  std::size_t seen;
+  {
+    std::lock_guard lk(m_);
+    seen = inputs_ + out_.size();
+  }
+  bool inread = inkeyread(pid_);
+  if (!inread || seen != watch_.seen || watch_.since == clock::time_point{}) {
+    watch_.since = inread ? now : clock::time_point{};
+    watch_.seen = seen;
+    return false;
+  }
+  return now - watch_.since >= settle;
+}
+
 bool ptyrun::waitfor(std::string_view text, double seconds) {
   auto deadline = after(seconds);
   std::unique_lock lk(m_);
@@ -238,8 +283,22 @@ bool ptyrun::waitfor(std::string_view text, double seconds) {
       matched_ = pos + text.size();
       return true;
     }
-    if (eof_ || clock::now() >= deadline) return false;
-    cv_.wait_until(lk, deadline);
+    const char* why = nullptr;
+    if (eof_) {
+      why = "the program has ended";
+    } else if (clock::now() >= deadline) {
+      why = "the time ran out";
+    } else {
+      lk.unlock();
+      bool stuck = waitingforkey();
+      lk.lock();
+      if (stuck) why = "the program waits for a key that nothing will type";
+    }
+    if (why) {
+      ADD_FAILURE() << "waiting for \"" << text << "\": " << why << "; its output:\n" << s;
+      return false;
+    }
+    cv_.wait_until(lk, std::min(deadline, after(0.1)));
   }
 }
 
@@ -252,19 +311,34 @@ void ptyrun::send(std::string_view bytes) {
       return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    inputs_ += static_cast<std::size_t>(n);
   }
 }
 
 int ptyrun::finish(double seconds) {
   auto deadline = after(seconds);
-  if (!reaped_) {
-    bool killed = false;
-    status_ = reap(pid_, deadline, killed);
-    reaped_ = true;
-    if (killed)
-      ADD_FAILURE() << "the program did not end within " << static_cast<long>(seconds * 1000)
-                    << " ms; its screen:\n"
-                    << text();
+  while (!reaped_) {
+    pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+    if (r == pid_ || (r < 0 && errno != EINTR)) {
+      status_ = r == pid_ ? exitcode(status_) : -1;
+      reaped_ = true;
+      break;
+    }
+    const char* why = nullptr;
+    if (clock::now() >= deadline)
+      why = "did not end in time";
+    else if (waitingforkey())
+      why = "waits for a key that nothing will type";
+    if (why) {
+      ::kill(pid_, SIGKILL);
+      while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+      }
+      status_ = -1;
+      reaped_ = true;
+      ADD_FAILURE() << "the program " << why << "; its output:\n" << text();
+      break;
+    }
+    ::usleep(2000);
   }
   // The rest of the output is still on its way through the terminal.
   std::unique_lock lk(m_);
@@ -273,7 +347,9 @@ int ptyrun::finish(double seconds) {
 }
 
 void ptyrun::signal(int signo) {
-  if (!reaped_) ::kill(pid_, signo);
+  if (reaped_) return;
+  ::kill(pid_, signo);
+  ++inputs_;
 }
 
 std::string ptyrun::raw() const {

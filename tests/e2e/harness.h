@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -64,12 +65,15 @@ class ptyrun {
   ptyrun(const ptyrun&) = delete;
   ptyrun& operator=(const ptyrun&) = delete;
 
-  // Waits until the stripped output holds text after the last match; false
-  // when the program ends or the time runs out first.
+  // Waits until the stripped output holds text after the last match. Fails
+  // (a test failure with the screen, and false) as soon as the text can no
+  // longer come: the program has ended, or it sits at a key prompt that no
+  // typed key is left for; else when the time runs out.
   bool waitfor(std::string_view text, double seconds = deftimeout);
   void send(std::string_view bytes);  // typed keys
   // Waits for the end and gives the return code (128 + n after signal n).
-  // A program still running at the timeout is killed: a test failure, -1.
+  // A program still running at the timeout, or waiting at a key prompt
+  // that no typed key is left for, is killed: a test failure, -1.
   int finish(double seconds = deftimeout);
   void signal(int signo);
 
@@ -80,12 +84,23 @@ class ptyrun {
 
  private:
   void reader();
+  // True once the program has sat in a key read that waits without end,
+  // with nothing typed or printed meanwhile, for a settling time (a key just
+  // typed may still be on its way). Looks at most every 100 ms.
+  bool waitingforkey();
+
+  struct keywatch {
+    std::chrono::steady_clock::time_point looked{}, since{};
+    std::size_t seen = 0;
+  };
 
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
   int status_ = 0;
   std::size_t matched_ = 0;
+  std::size_t inputs_ = 0;  // bytes typed and signals sent
+  keywatch watch_;
   mutable std::mutex m_;
   std::condition_variable cv_;
   std::string out_;
