@@ -1,9 +1,10 @@
 // Whole runs of veltro on the simulator. Real time: a full erase, write
 // and verify of an AT89C2051 and an AT89C52, elapsed time over the time
-// the line sequence itself needs: the time spent in its waits and port
-// pauses, the chip's busy time that its READY polls wait out (as the
-// simulator counts them) and its register accesses (each at the cost
-// measured here).
+// the line sequence itself needs: its waits and port pauses at their
+// nominal lengths, the chip's busy time that its READY polls wait out (as
+// the simulator counts them) and its register accesses (each at the cost
+// measured here). The waits the run actually spent are shown beside: a
+// wait may come out long, never short, so they are at least the nominal.
 // Virtual time: a full AT89C55 erase, write and verify, wall-clock seconds
 // against the 2 s target.
 #include <fcntl.h>
@@ -135,13 +136,14 @@ int main() {
                           "  ");
     auto r = readreport(rep);
     // The READY polls that found the chip busy are inside the busy time.
-    double need = (r["waitus"] + r["readyus"]) * 1e-6 +
+    double need = (r["nominalus"] + r["readyus"]) * 1e-6 +
                   (r["accesses"] - r["busypolls"]) * access * 1e-9;
-    std::printf("%-10s real time: elapsed %.3f s, line sequence %.3f s (waits %.3f s: %.0f ms "
-                "delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio %.4f "
-                "(target <= 1.05)\n",
-                p.chip, s, need, r["waitus"] * 1e-6, r["delayms"], r["loops"],
-                r["readyus"] * 1e-6, r["accesses"], s / need);
+    std::printf("%-10s real time: elapsed %.3f s, nominal line sequence %.3f s (waits %.3f s: "
+                "%.0f ms delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio "
+                "%.4f (target <= 1.05); waits spent %.3f s, %.4f of nominal\n",
+                p.chip, s, need, r["nominalus"] * 1e-6, r["delayms"], r["loops"],
+                r["readyus"] * 1e-6, r["accesses"], s / need, r["waitus"] * 1e-6,
+                r["waitus"] / r["nominalus"]);
   }
 
   std::string img = dir + "/c55.bin";

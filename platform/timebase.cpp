@@ -40,7 +40,8 @@ void countloop(int32_t limit) {
   }
   const uint64_t t0 = hostns();
   loop(limit);
-  sim::waited(hostns() - t0);
+  const uint64_t spent = hostns() - t0;
+  sim::waited(spent, spent);
 }
 
 void delayms(uint16_t ms) {
@@ -55,7 +56,7 @@ void delayms(uint16_t ms) {
   const uint64_t end = hostns() + ms * msns;
   while (hostns() < end) {
   }
-  if (host.simulator) sim::waited(hostns() - t0);
+  if (host.simulator) sim::waited(hostns() - t0, ms * msns);
 }
 
 uint64_t clockns() { return host.simulator ? sim::now() : hostns(); }
@@ -75,7 +76,7 @@ void floorwait(uint64_t start, uint64_t ns) {
   while (t - start < ns) t = hostns();
   if (!host.simulator) return;
   flooring = false;
-  sim::waited(t - start);
+  sim::waited(t - start, ns);
 }
 
 }  // namespace pc

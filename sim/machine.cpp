@@ -43,6 +43,7 @@ struct machine {
   uint64_t passes = 0;                  // line sequence spent
   uint64_t delayms = 0;
   uint64_t waitns = 0;                  // real time spent in those waits
+  uint64_t nominalns = 0;               // and their nominal lengths
   vcdtrace trace;
   int speakersig = 0;
 };
@@ -100,7 +101,7 @@ bool start(const config& cfg, std::string& err) {
   m.timer.reset(clock::now(), cfg.virtualtime ? noon : ticksnow());
   m.holding = false;
   m.tones = 0;
-  m.accesses = m.passes = m.delayms = m.waitns = 0;
+  m.accesses = m.passes = m.delayms = m.waitns = m.nominalns = 0;
   m.chipslot = -1;
   m.portmap.fill(0);
   m.portmap[0x40] = pitcode;
@@ -157,6 +158,7 @@ void stop() {
   r.passes = m.passes;
   r.delayms = m.delayms;
   r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull : m.waitns;
+  r.nominalns = clock::virt ? r.waitns : m.nominalns;
   if (m.socketchip) m.socketchip->report(r);
   if (m.state) m.state->close();
   m.trace.close();
@@ -221,7 +223,10 @@ void looppasses(uint64_t n) {
   if (clock::virt) clock::vnow += n * passns;
 }
 
-void waited(uint64_t ns) { m.waitns += ns; }
+void waited(uint64_t ns, uint64_t nominalns) {
+  m.waitns += ns;
+  m.nominalns += nominalns;
+}
 
 void delayed(unsigned ms) {
   m.delayms += ms;

@@ -56,10 +56,12 @@ void advance(uint64_t ns);    // virtual time only
 // The programs' own waits: passes of the counting loop (10 ns each) and
 // ms delays. On virtual time they advance the clock; on either clock they
 // are counted, with the port accesses, for the report. On real time the
-// platform adds the host time it spent in them (waited).
+// platform adds the host time it spent in them and their nominal length:
+// n ms for a delay, the clock floor for a calibrated wait, the time spent
+// for a bare loop, which has no length of its own.
 void looppasses(uint64_t n);
 void delayed(unsigned ms);
-void waited(uint64_t ns);
+void waited(uint64_t ns, uint64_t nominalns);
 
 void tone(unsigned hz);
 void notone();

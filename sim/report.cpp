@@ -17,12 +17,13 @@ bool writereport(const std::string& path, const reportstate& r, const breachlog&
                log.errors(), log.warnings(), r.ucc ? 1 : 0, volts[static_cast<int>(r.vpp)],
                r.led ? "on" : "off", r.tones, r.chip.c_str());
   std::fprintf(f,
-               "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\nreadyus=%llu\n"
-               "busypolls=%llu\n",
+               "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\nnominalus=%llu\n"
+               "readyus=%llu\nbusypolls=%llu\n",
                static_cast<unsigned long long>(r.accesses),
                static_cast<unsigned long long>(r.passes),
                static_cast<unsigned long long>(r.delayms),
                static_cast<unsigned long long>(r.waitns / 1000),
+               static_cast<unsigned long long>(r.nominalns / 1000),
                static_cast<unsigned long long>(r.readyns / 1000),
                static_cast<unsigned long long>(r.busypolls));
   for (const breach& b : log.lines())

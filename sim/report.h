@@ -17,6 +17,7 @@ struct reportstate {
   uint64_t passes = 0;
   uint64_t delayms = 0;
   uint64_t waitns = 0;
+  uint64_t nominalns = 0;
   uint64_t readyns = 0;
   uint64_t busypolls = 0;
   std::string chip = "none";

@@ -162,7 +162,13 @@ TEST(clockfloor, SimulatorOnRealTimeWaitsAreNeverShort) {
   // the nominal time of every wait above.
   uint64_t nominal = 0;
   for (const auto& r : floorrows) nominal += 20 * (r.waitns + r.pausens);
-  EXPECT_GE(std::stoull(sb.report("waitus")) * 1000 + 1000, nominal);
+  const uint64_t waitus = std::stoull(sb.report("waitus"));
+  EXPECT_GE(waitus * 1000 + 1000, nominal);
+  // Their nominal lengths, the floors, are counted apart: no less than
+  // the floors, no more than the time spent.
+  const uint64_t nominalus = std::stoull(sb.report("nominalus"));
+  EXPECT_GE(nominalus * 1000 + 1000, nominal);
+  EXPECT_LE(nominalus, waitus);
 }
 
 }  // namespace
