@@ -59,6 +59,18 @@ void delayms(uint16_t ms) {
   if (host.simulator) sim::waited(hostns() - t0, ms * msns);
 }
 
+void delayus(uint32_t us) {
+  const uint64_t ns = uint64_t{us} * 1000;
+  if (host.simulator) {
+    sim::delayedns(ns);
+    if (sim::virtualtime()) return;
+  }
+  const uint64_t t0 = hostns();
+  while (hostns() - t0 < ns) {
+  }
+  if (host.simulator) sim::waited(hostns() - t0, ns);
+}
+
 uint64_t clockns() { return host.simulator ? sim::now() : hostns(); }
 
 uint64_t floorstart() {

@@ -11,6 +11,9 @@ namespace pc {
 // A negative limit makes no pass.
 void countloop(int32_t limit);
 void delayms(uint16_t ms);
+// A busy wait of at least us microseconds on the machine's clock; on the
+// simulator's virtual clock it moves the clock on by that much.
+void delayus(uint32_t us);
 uint64_t clockns();             // the machine's monotonic clock
 
 // The floor under a calibrated wait. The loop's speed moves with the CPU's

@@ -42,6 +42,7 @@ struct machine {
   uint64_t accesses = 0;                // port accesses, passes and ms the
   uint64_t passes = 0;                  // line sequence spent
   uint64_t delayms = 0;
+  uint64_t delayns = 0;                 // waits timed on the clock
   uint64_t waitns = 0;                  // real time spent in those waits
   uint64_t nominalns = 0;               // and their nominal lengths
   vcdtrace trace;
@@ -101,7 +102,7 @@ bool start(const config& cfg, std::string& err) {
   m.timer.reset(clock::now(), cfg.virtualtime ? noon : ticksnow());
   m.holding = false;
   m.tones = 0;
-  m.accesses = m.passes = m.delayms = m.waitns = m.nominalns = 0;
+  m.accesses = m.passes = m.delayms = m.delayns = m.waitns = m.nominalns = 0;
   m.chipslot = -1;
   m.portmap.fill(0);
   m.portmap[0x40] = pitcode;
@@ -157,7 +158,7 @@ void stop() {
   r.accesses = m.accesses;
   r.passes = m.passes;
   r.delayms = m.delayms;
-  r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull : m.waitns;
+  r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull + m.delayns : m.waitns;
   r.nominalns = clock::virt ? r.waitns : m.nominalns;
   if (m.socketchip) m.socketchip->report(r);
   if (m.state) m.state->close();
@@ -231,6 +232,11 @@ void waited(uint64_t ns, uint64_t nominalns) {
 void delayed(unsigned ms) {
   m.delayms += ms;
   if (clock::virt) clock::vnow += ms * 1000000ull;
+}
+
+void delayedns(uint64_t ns) {
+  m.delayns += ns;
+  if (clock::virt) clock::vnow += ns;
 }
 
 void tone(unsigned hz) {

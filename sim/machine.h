@@ -53,14 +53,16 @@ uint64_t now();               // ns since the machine started
 bool virtualtime();
 void advance(uint64_t ns);    // virtual time only
 
-// The programs' own waits: passes of the counting loop (10 ns each) and
-// ms delays. On virtual time they advance the clock; on either clock they
-// are counted, with the port accesses, for the report. On real time the
-// platform adds the host time it spent in them and their nominal length:
-// n ms for a delay, the clock floor for a calibrated wait, the time spent
-// for a bare loop, which has no length of its own.
+// The programs' own waits: passes of the counting loop (10 ns each), ms
+// delays and waits timed on the clock. On virtual time they advance the
+// clock; on either clock they are counted, with the port accesses, for
+// the report. On real time the platform adds the host time it spent in
+// them and their nominal length: n ms for a delay, the clock floor for a
+// calibrated wait, the time spent for a bare loop, which has no length of
+// its own, the given time for a timed wait.
 void looppasses(uint64_t n);
 void delayed(unsigned ms);
+void delayedns(uint64_t ns);  // a wait timed on the machine's clock
 void waited(uint64_t ns, uint64_t nominalns);
 
 void tone(unsigned hz);

@@ -1,0 +1,222 @@
+// The small edition's main line: start-up, the port and its banner, the
+// refusals, the hardware test or the presence test, "Insert IC", then the
+// cycle (erase, load and write, compare with repeats), lock bits, read
+// to file, signature and the READY prompt.
+#include "small/runseq.h"
+
+#include "platform/breaks.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/ioport.h"
+#include "platform/keyboard.h"
+#include "platform/progexit.h"
+#include "platform/timebase.h"
+#include "small/at89.h"
+#include "small/conops.h"
+#include "small/detect.h"
+#include "small/hwtest.h"
+#include "small/image.h"
+#include "small/port.h"
+#include "small/settings.h"
+
+namespace kandip {
+
+runstate run;
+
+namespace {
+
+bool repeatallowed() {
+  return rs.doerase && rs.dowrite && rs.docompare && !rs.doread && rs.repeats > 0;
+}
+
+uint16_t worklength() { return rs.forceall ? rs.devicesize : img.datalength; }
+
+void banner() {
+  pc::textattr(pc::white);
+  pc::cprintf("\n\rKandip Programmer V ");
+  pc::cprintf("1.5 ");
+  pc::cprintf("              Port: LPT%1d  (%03Xh)\n\r", rs.portnumber, rs.portbase);
+  if (rs.portnumber != 0) return;
+  pc::textattr(pc::lightred);
+  pc::cprintf("\a\nCann't find LPT port with programmer !  Abort...\r\n");
+  pc::textattr(pc::lightgray);
+  pc::progexit(rcusage);
+}
+
+void conflicts() {
+  if (rs.doread && rs.docompare) {
+    pc::textattr(pc::lightred);
+    pc::cprintf("\aError !   Cannot read and compare simultaneously\n\n\r");
+    pc::progexit(rcusage);
+  }
+  if (rs.doread && rs.dowrite) {
+    pc::textattr(pc::lightred);
+    pc::cprintf("\aError !   Cannot read and write simultaneously\n\n\r");
+    pc::progexit(rcusage);
+  }
+}
+
+void presencecheck() {
+  if (looptest()) return;
+  pc::textattr(pc::lightred);
+  pc::cprintf("\n\aHW error, check connecting and power supply.\n\r");
+  ledon();
+  pc::progexit(rcfail);
+}
+
+// Holds the listing of differences on a key; ESC ends it. True to go on.
+bool listingkey() {
+  if (!pc::kbhit()) return true;
+  int key = pc::getch();
+  if (key != pc::esckey) key = pc::getch();
+  if (key != pc::esckey) return true;
+  pc::textattr(pc::lightgray);
+  pc::cprintf("\rBreak\r\n");
+  return false;
+}
+
+void compare() {
+  if (!rs.dowrite) loadforcompare(worklength());
+  uint16_t n = worklength();
+  pc::textattr(pc::lightcyan);
+  pc::cprintf("\rReading              \r\n");
+  readpass(n);
+  pc::cprintf("\rComparing            \r\n");
+  for (uint16_t a = 0; a < n; a++) {
+    pc::cprintf("\rAddress: %04Xh", a);
+    if (img.imagebuffer[a] == img.readbuffer[a]) continue;
+    pc::textattr(pc::lightred);
+    pc::cprintf("\rAddress: %04Xh", a);
+    pc::cprintf(":   Expected: %02Xh Found: %02Xh\r\n", img.imagebuffer[a], img.readbuffer[a]);
+    if (!run.comperror) {
+      run.comperror = 1;
+      if (repeatallowed()) {
+        sweep(1, 2000, 5000, 100, 100, 3);
+        break;
+      }
+      sweep(2, 300, 3000, 100, 100, 10);
+      pc::textattr(pc::lightgray);
+      pc::cprintf("\rAny key...\r");
+      pc::getch();
+    }
+    if (!listingkey()) break;
+  }
+}
+
+// One cycle: erase, load and write, compare. True when a repeat follows.
+bool cycle() {
+  run.comperror = 0;
+  ledon();
+  pc::outputs("\n");
+  if (rs.doerase) {
+    pc::textattr(pc::yellow);
+    pc::cprintf("Erasing\r\n");
+    chiperase();
+  }
+  esccheck();
+  if (rs.dowrite) {
+    loadforwrite();
+    pc::textattr(pc::lightmagenta);
+    pc::cprintf("\rWriting - programming\r\n");
+    writepass(worklength());
+  }
+  esccheck();
+  if (rs.docompare) {
+    compare();
+    if (run.comperror) {
+      pc::textattr(pc::blink | pc::lightred);
+      pc::cprintf("\rCompare error !!!\r\n");
+    }
+    if (repeatallowed() && run.comperror) {
+      rs.repeats--;
+      pc::textattr(pc::white);
+      run.cycle++;
+      pc::cprintf("\rRepeating - %d.cycle\r", run.cycle);
+      return true;
+    }
+    pc::textattr(pc::lightgray);
+  }
+  esccheck();
+  return false;
+}
+
+void lockbits() {
+  if (rs.dolock2) {
+    pc::textattr(pc::lightmagenta);
+    pc::cprintf("\rWriting LOCK 2\r\n");
+    writelock(modelock1);
+    writelock(modelock2);
+  } else if (rs.dolock1) {
+    pc::textattr(pc::lightmagenta);
+    pc::cprintf("\rWriting LOCK 1\r\n");
+    writelock(modelock1);
+  }
+  esccheck();
+}
+
+[[noreturn]] void writingerror() {
+  pc::textattr(pc::lightred);
+  pc::cprintf("\a\nFile writing error\n\r");
+  removeexit(rcfail);
+}
+
+void readtofile() {
+  pc::textattr(pc::lightcyan);
+  pc::cprintf("\rReading\r\n");
+  readpass(rs.devicesize);
+  pc::binfile f;
+  openoutput(f);
+  for (uint16_t a = 0; a < rs.devicesize; a++)
+    if (!f.putbyte(img.readbuffer[a])) writingerror();
+  if (!f.close()) writingerror();
+}
+
+}  // namespace
+
+void programmain(int argc, char** argv) {
+  pc::setbreakhandler(breakhandler);
+  pc::setterminatehandler(terminatehandler);
+  pc::delayms(10);
+  parsecommandline(argc, argv);
+  portsearch();
+  banner();
+  conflicts();
+  fillbuffers();
+  pc::outportb(brd.ctrlport, brd.ctrlshadow);
+  if (rs.hwtest) {
+    hwtest();
+    pc::progexit(rcok);
+  }
+  presencecheck();
+
+  pc::textattr(pc::lightgreen);
+  pc::cprintf("Insert IC and press space ...");
+  beep();
+  run.cycle = 1;
+  if (pc::getch() == pc::esckey) {
+    ledon();
+    pc::progexit(rcesc);
+  }
+
+  while (cycle()) {
+  }
+  lockbits();
+  if (rs.doread) readtofile();
+  esccheck();
+  if (rs.dosignature) {
+    pc::textattr(pc::lightblue);
+    pc::cprintf("\rReading signature\r\n");
+    readsignature();
+  }
+  ledoff();
+  beep();
+  pc::textattr(pc::lightgreen);
+  pc::cprintf("\rREADY.   Remove IC and press space ...");
+  pc::getch();
+  ledon();
+  pc::textattr(pc::lightgray);
+  pc::cprintf("\r\n");
+  pc::progexit(rcok);
+}
+
+}  // namespace kandip
