@@ -22,6 +22,8 @@ namespace {
 
 constexpr unsigned long highestbase = 0xFFFD;
 
+sim::portkind ownkind = sim::portkind::main;
+
 // A base address in hex, written 0x378 or 378h; 0 leaves the slot empty.
 bool hexaddress(std::string_view s, uint16_t& v) {
   std::string digits;
@@ -161,6 +163,7 @@ bool realpcstart(std::string& msg) {
 
 optresult takeoptions(int& argc, char** argv, std::string& msg) {
   host.options = machineoptions{};
+  host.options.simcfg.own = ownkind;
   optresult result = optresult::ok;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
@@ -178,6 +181,8 @@ optresult takeoptions(int& argc, char** argv, std::string& msg) {
   return result;
 }
 
+void ownboard(sim::portkind kind) { ownkind = kind; }
+
 const char* optionshelp() {
   return "Machine options:\n"
          "  --help              this text\n"
@@ -190,7 +195,8 @@ const char* optionshelp() {
          "  --sim-chip=NAME     the part in the simulated socket (none: empty socket)\n"
          "  --sim-state=FILE    the file that keeps the simulated chip's memory\n"
          "  --sim-time=real|virtual  the simulator's clock: real waits or virtual time\n"
-         "  --sim-ports=A,B,C,D what LPT1..LPT4 hold: board, empty or none\n"
+         "  --sim-ports=A,B,C,D what LPT1..LPT4 hold: board (the program's own), main,\n"
+         "                      small, empty or none\n"
          "  --sim-fault=LIST    faults to inject into the simulated board and chip\n"
          "  --sim-report=FILE   write the simulator's report (lines, breaches, tones)\n"
          "  --sim-trace=FILE    write a VCD trace of every line\n";

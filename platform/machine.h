@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "sim/machine.h"
+
 namespace pc {
 
 enum class optresult { ok, help, version, error };
@@ -12,6 +14,10 @@ enum class optresult { ok, help, version, error };
 // Takes the platform's long options and --help/--version out of argv
 // (argc shrinks). On error, msg says why.
 optresult takeoptions(int& argc, char** argv, std::string& msg);
+
+// The board kind that --sim-ports' "board" stands for: the program's own
+// (main or small). Set before takeoptions.
+void ownboard(sim::portkind kind);
 
 // Text for --help: the machine options, one per line.
 const char* optionshelp();

@@ -35,7 +35,7 @@ class board {
   uint8_t readback() const { return readback_; }
 
  private:
-  bool live() const { return kind_ == portkind::board && !nopower_; }
+  bool live() const { return kind_ == portkind::main && !nopower_; }
   bool enabled() const { return ctrlreg_ & 0x01; }   // pin 1 low: outputs on
   void data(uint8_t v);
   void control(uint8_t v);

@@ -14,6 +14,7 @@
 #include "sim/inspect.h"
 #include "sim/pit.h"
 #include "sim/report.h"
+#include "sim/smallboard.h"
 #include "sim/state.h"
 #include "sim/trace.h"
 
@@ -32,6 +33,7 @@ struct machine {
   bool running = false;
   std::array<uint8_t, 0x400> portmap{};
   std::array<std::optional<board>, 4> boards;
+  std::array<std::optional<smallboard>, 4> smalls;  // a port holds one or the other
   int chipslot = -1;                    // the board whose socket takes the chip
   std::optional<chipstate> state;
   std::unique_ptr<chip> socketchip;
@@ -80,12 +82,14 @@ bool insertchip(const std::string& name, std::string& err) {
     return false;
   }
   m.socketchip = std::make_unique<at89>(*p, *m.state, m.cfg.fault);
-  m.boards[m.chipslot]->insert(m.socketchip.get());
+  if (m.boards[m.chipslot]) m.boards[m.chipslot]->insert(m.socketchip.get());
+  else m.smalls[m.chipslot]->insert(m.socketchip.get());
   return true;
 }
 
 void teardown() {
   for (auto& b : m.boards) b.reset();
+  for (auto& b : m.smalls) b.reset();
   m.socketchip.reset();
   m.state.reset();
   m.portmap.fill(0);
@@ -107,21 +111,32 @@ bool start(const config& cfg, std::string& err) {
   m.portmap.fill(0);
   m.portmap[0x40] = pitcode;
   m.portmap[0x43] = pitcode;
+  // The socket is on the last board of the program's own kind, else on
+  // the last board there is.
+  int ownslot = -1;
   for (int i = 0; i < 4; ++i) {
-    if (cfg.ports[i] == portkind::none) continue;
-    m.boards[i].emplace(cfg.ports[i], cfg.fault);
+    const portkind k = cfg.ports[i] == portkind::board ? cfg.own : cfg.ports[i];
+    if (k == portkind::none) continue;
+    if (k == portkind::small) m.smalls[i].emplace(k, cfg.fault);
+    else m.boards[i].emplace(k, cfg.fault);
     for (uint8_t r = 0; r < 3; ++r) m.portmap[lptbase[i] + r] = static_cast<uint8_t>(4 * (i + 1) + r);
-    if (cfg.ports[i] == portkind::board) m.chipslot = i;
+    if (k == portkind::main || k == portkind::small) m.chipslot = i;
+    if (k == cfg.own) ownslot = i;
   }
+  if (ownslot >= 0) m.chipslot = ownslot;
   if (!cfg.tracefile.empty()) {
     if (!m.trace.open(cfg.tracefile, err)) {
       teardown();
       return false;
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
       if (m.boards[i]) m.boards[i]->tracewith(&m.trace, i + 1);
+      if (m.smalls[i]) m.smalls[i]->tracewith(&m.trace, i + 1);
+    }
     m.speakersig = m.trace.add("pc", "speaker_hz", 0);
     for (auto& b : m.boards)
+      if (b) b->trace(0);
+    for (auto& b : m.smalls)
       if (b) b->trace(0);
     m.trace.setreal(m.speakersig, 0, 0);
   }
@@ -147,12 +162,17 @@ bool insertdefault(const std::string& part, std::string& err) {
 
 void stop() {
   if (!m.running) return;
-  const board* b = m.chipslot >= 0 ? &*m.boards[m.chipslot] : nullptr;
   reportstate r;
-  if (b) {
-    r.ucc = b->lines().ucc;
-    r.vpp = b->lines().vpp;
-    r.led = b->ledlit();
+  if (m.chipslot >= 0 && m.boards[m.chipslot]) {
+    const board& b = *m.boards[m.chipslot];
+    r.ucc = b.lines().ucc;
+    r.vpp = b.lines().vpp;
+    r.led = b.ledlit();
+  } else if (m.chipslot >= 0) {
+    const smallboard& b = *m.smalls[m.chipslot];
+    r.ucc = b.lines().ucc;
+    r.vpp = b.lines().vpp;
+    r.led = b.ledlit();
   }
   r.tones = m.tones;
   r.accesses = m.accesses;
@@ -173,7 +193,8 @@ uint8_t in(uint16_t port) {
   uint8_t v = 0xFF;
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) v = m.timer.read(port, clock::now());
-  else if (code) v = m.boards[code / 4 - 1]->read(code & 3);
+  else if (code && m.boards[code / 4 - 1]) v = m.boards[code / 4 - 1]->read(code & 3);
+  else if (code) v = m.smalls[code / 4 - 1]->read(code & 3);
   ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
   return v;
@@ -182,7 +203,8 @@ uint8_t in(uint16_t port) {
 void out(uint16_t port, uint8_t value) {
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) m.timer.write(port, value, clock::now());
-  else if (code) m.boards[code / 4 - 1]->write(code & 3, value);
+  else if (code && m.boards[code / 4 - 1]) m.boards[code / 4 - 1]->write(code & 3, value);
+  else if (code) m.smalls[code / 4 - 1]->write(code & 3, value);
   ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
 }
@@ -206,6 +228,10 @@ void holdticks(bool on) {
 
 const board* boardat(int lpt) {
   return lpt >= 1 && lpt <= 4 && m.boards[lpt - 1] ? &*m.boards[lpt - 1] : nullptr;
+}
+
+const smallboard* smallboardat(int lpt) {
+  return lpt >= 1 && lpt <= 4 && m.smalls[lpt - 1] ? &*m.smalls[lpt - 1] : nullptr;
 }
 
 const chip* socketchip() { return m.socketchip.get(); }

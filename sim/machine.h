@@ -10,7 +10,9 @@
 
 namespace sim {
 
-enum class portkind { none, empty, board };
+// What an LPT port holds. board is the program's own kind (config::own),
+// main and small name a kind outright.
+enum class portkind { none, empty, board, main, small };
 
 struct faults {
   bool noboard = false;     // the board does not answer the loop-back
@@ -28,6 +30,7 @@ struct config {
   std::string statefile;    // "" = the default beside the user's state
   std::array<portkind, 4> ports{portkind::board, portkind::none, portkind::none,
                                 portkind::none};
+  portkind own = portkind::main;  // what board stands for: main or small
   faults fault;
   std::string reportfile;   // "" = none
   std::string tracefile;    // "" = none

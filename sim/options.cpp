@@ -89,16 +89,18 @@ bool parsefaults(const std::string& list, faults& f, std::string& err) {
 bool parseports(const std::string& list, std::array<portkind, 4>& p, std::string& err) {
   const auto items = split(list, ',');
   if (items.empty() || items.size() > 4) {
-    err = "bad port list '" + list + "': 1 to 4 of board, empty, none";
+    err = "bad port list '" + list + "': 1 to 4 of board, main, small, empty, none";
     return false;
   }
   std::array<portkind, 4> kinds{portkind::none, portkind::none, portkind::none, portkind::none};
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i] == "board") kinds[i] = portkind::board;
+    else if (items[i] == "main") kinds[i] = portkind::main;
+    else if (items[i] == "small") kinds[i] = portkind::small;
     else if (items[i] == "empty") kinds[i] = portkind::empty;
     else if (items[i] == "none") kinds[i] = portkind::none;
     else {
-      err = "bad port kind '" + items[i] + "' (board, empty, none)";
+      err = "bad port kind '" + items[i] + "' (board, main, small, empty, none)";
       return false;
     }
   }

@@ -106,12 +106,12 @@ void usagetext() {
   pc::outputs("/An...repeAt if compare error 1\xF3n\xF3" "10 (default 0)\n");
   pc::outputs("/F....Force all range\n");
   pc::outputs("/T....Test HW\n");
-  pc::outputs("                                                           Press any key...\n");
-  pc::conflush();
 }
 
 void usagescreen() {
   usagetext();
+  pc::outputs("                                                           Press any key...\n");
+  pc::conflush();
   pc::getch();
   pc::progexit(rcusage);
 }

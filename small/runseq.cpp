@@ -4,11 +4,15 @@
 // to file, signature and the READY prompt.
 #include "small/runseq.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/breaks.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/ioport.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
 #include "small/at89.h"
@@ -30,6 +34,16 @@ bool repeatallowed() {
 }
 
 uint16_t worklength() { return rs.forceall ? rs.devicesize : img.datalength; }
+
+// On the simulator the socket takes the part the size names, unless
+// --sim-chip chose one.
+void simchip() {
+  std::string msg;
+  if (pc::devicechosen(rs.devicesize == 1024 ? "AT89C1051" : "AT89C2051", msg)) return;
+  pc::conflush();
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  pc::progexit(rcusage);
+}
 
 void banner() {
   pc::textattr(pc::white);
@@ -178,6 +192,7 @@ void programmain(int argc, char** argv) {
   pc::setterminatehandler(terminatehandler);
   pc::delayms(10);
   parsecommandline(argc, argv);
+  simchip();
   portsearch();
   banner();
   conflicts();

@@ -30,6 +30,6 @@ enum : int { rcok = 0, rcusage = 1, rcesc = 2, rcfail = 3 };
 // screen and ends with code 1.
 void parsecommandline(int argc, char** argv);
 [[noreturn]] void usagescreen();
-void usagetext();              // the screen's text without the key wait (--help)
+void usagetext();              // the screen's text without its key prompt (--help)
 
 }  // namespace kandip

@@ -1,0 +1,41 @@
+// kandip 1.5, the small edition: AT89C2051 and AT89C1051 on the two-latch
+// board. The machine options come first; then the DOS-style run.
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/progexit.h"
+#include "small/runseq.h"
+#include "small/settings.h"
+
+int main(int argc, char** argv) {
+  std::string msg;
+  pc::ownboard(sim::portkind::small);
+  switch (pc::takeoptions(argc, argv, msg)) {
+    case pc::optresult::help:
+      kandip::usagetext();
+      std::fputs(pc::optionshelp(), stdout);
+      return 0;
+    case pc::optresult::version:
+      std::puts("kandip 1.5");
+      return 0;
+    case pc::optresult::error:
+      std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+      return kandip::rcusage;
+    case pc::optresult::ok:
+      break;
+  }
+  if (!pc::platformstart(msg)) {
+    std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+    pc::platformend();
+    return kandip::rcusage;
+  }
+  int code = kandip::rcok;
+  try {
+    kandip::programmain(argc, argv);
+  } catch (const pc::programend& e) {
+    code = e.code;
+  }
+  pc::platformend();
+  return code;
+}
