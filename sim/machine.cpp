@@ -117,7 +117,9 @@ bool start(const config& cfg, std::string& err) {
   for (int i = 0; i < 4; ++i) {
     const portkind k = cfg.ports[i] == portkind::board ? cfg.own : cfg.ports[i];
     if (k == portkind::none) continue;
-    if (k == portkind::small) m.smalls[i].emplace(k, cfg.fault);
+    // An empty port answers as the program's own board would without one.
+    if (k == portkind::small || (k == portkind::empty && cfg.own == portkind::small))
+      m.smalls[i].emplace(k, cfg.fault);
     else m.boards[i].emplace(k, cfg.fault);
     for (uint8_t r = 0; r < 3; ++r) m.portmap[lptbase[i] + r] = static_cast<uint8_t>(4 * (i + 1) + r);
     if (k == portkind::main || k == portkind::small) m.chipslot = i;
