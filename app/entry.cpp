@@ -1,5 +1,5 @@
 // The programs' common entry: the machine options first (--sim, --help,
-// --version, ...), then the DOS-style run on the chosen machine.
+// --version, --format, ...), then the DOS-style run on the chosen machine.
 #include "app/entry.h"
 
 #include <cstdio>
@@ -8,15 +8,21 @@
 #include "app/edition.h"
 #include "app/runseq.h"
 #include "app/settings.h"
+#include "loadfile/loadfile.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
 
 int programentry(int argc, char** argv) {
   std::string msg;
+  if (!lf::takeformat(argc, argv, msg)) {
+    std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+    return rcusage;
+  }
   switch (pc::takeoptions(argc, argv, msg)) {
     case pc::optresult::help:
       usagetext();
       std::fputs(pc::optionshelp(), stdout);
+      std::fputs(lf::formathelp(), stdout);
       return 0;
     case pc::optresult::version:
       std::printf("%s %s\n", programname, version);

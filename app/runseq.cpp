@@ -144,6 +144,7 @@ void verifypass() {
 // verify pass asks for another cycle.
 bool programmingcycle() {
   run.comperror = 0;
+  if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
   if (rs.doerase) {
@@ -200,11 +201,7 @@ void readtofile() {
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading\r\n");
   readpass();
-  pc::binfile f;
-  openoutput(f, rs.filename);
-  for (uint32_t a = 0; a < dev.devicesize; a++)
-    if (!f.putbyte(img.readbuffer[a])) writingerror();
-  if (!f.close()) writingerror();
+  saveimage(img.readbuffer, dev.devicesize);
 }
 
 void showsignature() {

@@ -3,13 +3,17 @@
 #include "image/image.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/conops.h"
 #include "app/settings.h"
 #include "catalog/catalog.h"
+#include "loadfile/loadfile.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
@@ -21,10 +25,43 @@ namespace {
 constexpr size_t workarea = 65536;
 constexpr size_t workblock = 65560;   // room to start the area at a paragraph
 
-[[noreturn]] void readingerror() {
+// The console's error, then the file, line and fault on standard error.
+[[noreturn]] void fileerror(const char* text, const char* name, const lf::fault* why) {
   pc::textattr(pc::lightred);
-  pc::cprintf("\a\r\nFile reading error\n\r");
+  pc::cprintf("%s", text);
+  if (why) {
+    pc::conflush();
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 lf::faultline(name, *why).c_str());
+  }
   removeexit(rcfile);
+}
+
+[[noreturn]] void readingerror(const char* name = nullptr, const lf::fault* why = nullptr) {
+  fileerror("\a\r\nFile reading error\n\r", name, why);
+}
+
+[[noreturn]] void writingerror(const char* name = nullptr, const lf::fault* why = nullptr) {
+  fileerror("\a\r\nFile writing error\n\r", name, why);
+}
+
+std::string filetext(const char* name) {
+  pc::binfile f;
+  openinput(f, name);
+  std::string text;
+  for (int b; (b = f.getbyte()) >= 0;) text.push_back(static_cast<char>(b));
+  f.close();
+  return text;
+}
+
+void lengthline(int64_t size) {
+  pc::textattr(pc::magenta);
+  pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
+  if (size > dev.devicesize) {
+    sweep(5, 500, 4000, 500, 500, 4);
+    pc::textattr(pc::blink | pc::lightred);
+    pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
+  }
 }
 
 // The last byte makes all devicesize bytes add up to 0 modulo 256, if it
@@ -45,6 +82,19 @@ void setchecksum() {
   pc::cprintf("Cannot set checksum !\r\n");
   sweep(1, 2000, 5000, 100, 100, 3);
   pc::textattr(pc::lightgray);
+}
+
+// Records fill the image at their addresses, FFh where the file has none;
+// the length is the highest address + 1.
+void loadrecords() {
+  if (!img.preloaded) preloadimage();
+  img.preloaded = false;
+  uint32_t size = img.loaded.length;
+  img.datalength = size > dev.devicesize ? dev.devicesize : static_cast<uint16_t>(size);
+  lengthline(size);
+  std::memset(img.imagebuffer, 0xFF, dev.devicesize);
+  std::memcpy(img.imagebuffer, img.loaded.bytes.data(), img.loaded.bytes.size());
+  if (rs.checksum) setchecksum();
 }
 
 }  // namespace
@@ -79,16 +129,14 @@ void loadimage() {
       img.imagebuffer[a] = rs.generate == 1 ? static_cast<uint8_t>(a % 255) : 0;
     return;
   }
+  if (lf::formatof(rs.filename) != lf::format::raw) {
+    loadrecords();
+    return;
+  }
   int64_t size = pc::filesize(rs.filename);
   if (size >= 0) {
     img.datalength = size > dev.devicesize ? dev.devicesize : static_cast<uint16_t>(size);
-    pc::textattr(pc::magenta);
-    pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
-    if (size > dev.devicesize) {
-      sweep(5, 500, 4000, 500, 500, 4);
-      pc::textattr(pc::blink | pc::lightred);
-      pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
-    }
+    lengthline(size);
   }
   pc::binfile f;
   openinput(f, rs.filename);
@@ -104,13 +152,25 @@ void loadimage() {
   if (rs.checksum) setchecksum();
 }
 
+void preloadimage() {
+  lf::format fmt = lf::formatof(rs.filename);
+  if (rs.generate != 0 || fmt == lf::format::raw) return;
+  std::string text = filetext(rs.filename);
+  lf::fault why;
+  if (!lf::readimage(fmt, text, dev.devicesize, img.loaded, why)) readingerror(rs.filename, &why);
+  img.preloaded = true;
+}
+
 void openinput(pc::binfile& f, const char* name) {
   if (f.open(name, pc::openmode::read)) return;
   pc::outprintf("\n\aError in open '%s' for reading\a\r\n", name);
   removeexit(rcfile);
 }
 
-void openoutput(pc::binfile& f, const char* name) {
+namespace {
+
+// The question for an existing file, unless /U: the mode to open it in.
+pc::openmode outputmode(const char* name) {
   pc::openmode mode = pc::openmode::write;
   if (!rs.overwrite) {
     pc::binfile probe;
@@ -129,7 +189,43 @@ void openoutput(pc::binfile& f, const char* name) {
       }
     }
   }
+  return mode;
+}
+
+void openoutputas(pc::binfile& f, const char* name, pc::openmode mode) {
   if (f.open(name, mode)) return;
   pc::outprintf("\nError in open '%s' for writing\a\r\n", name);
   removeexit(rcfile);
+}
+
+}  // namespace
+
+void openoutput(pc::binfile& f, const char* name) { openoutputas(f, name, outputmode(name)); }
+
+// A HEX or S-record file cannot grow at its end, past its end record: A
+// puts the new dump after the data the file holds (as appending does to
+// a raw file) and writes the file anew, one valid file with both.
+void saveimage(const uint8_t* data, uint32_t size) {
+  const char* name = rs.filename;
+  lf::format fmt = lf::formatof(name);
+  pc::openmode mode = outputmode(name);
+  pc::binfile f;
+  if (fmt == lf::format::raw) {
+    openoutputas(f, name, mode);
+    for (uint32_t a = 0; a < size; a++)
+      if (!f.putbyte(data[a])) writingerror();
+    if (!f.close()) writingerror();
+    return;
+  }
+  std::string old;
+  if (mode == pc::openmode::append) old = filetext(name);
+  std::string text;
+  lf::fault why;
+  if (!lf::writeimage(fmt, data, size, dev.devicename,
+                      mode == pc::openmode::append ? &old : nullptr, text, why))
+    writingerror(name, &why);
+  openoutputas(f, name, pc::openmode::write);
+  for (char c : text)
+    if (!f.putbyte(static_cast<uint8_t>(c))) writingerror();
+  if (!f.close()) writingerror();
 }

@@ -1,8 +1,10 @@
 // The work area and the two image buffers, the loading (or generating) of
 // the image to program with its checksum byte, and the opening of the
-// files with the output file's question.
+// files with the output file's question. Beside raw images, Intel HEX and
+// S-record files (by --format or the name's extension).
 #pragma once
 #include <cstdint>
+#include "loadfile/loadfile.h"
 #include "platform/files.h"
 
 constexpr int buffersize = 21000;
@@ -13,6 +15,8 @@ struct imagestate {
   uint16_t datalength = 0;
   uint8_t* epromimage = nullptr;   // 65536 bytes at a 16-byte boundary
   uint8_t* epromblock = nullptr;   // the reserved block of 65560 bytes
+  lf::image loaded;                // a HEX or S-record file read ahead of the cycle
+  bool preloaded = false;
 };
 
 extern imagestate img;
@@ -20,6 +24,12 @@ extern imagestate img;
 bool reserveworkarea();          // false when memory cannot be had
 void releaseworkarea();
 void fillbuffers();              // both buffers and epromimage all FFh
+// A HEX or S-record image is read and checked before the programming
+// cycle powers the socket, erase included: a bad file stops the run with
+// nothing erased or programmed. loadimage then takes what it read.
+void preloadimage();
 void loadimage();
 void openinput(pc::binfile& f, const char* name);
 void openoutput(pc::binfile& f, const char* name);
+// The device's size bytes into the output file (/R), in the file's format.
+void saveimage(const uint8_t* data, uint32_t size);

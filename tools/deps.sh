@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing:
-# cmake, ninja, g++ and GoogleTest. Needs root only when something is missing.
+# cmake, ninja, g++, GoogleTest, libsrecord with pkg-config (HEX and
+# S-record files) and objcopy (independent HEX fixtures for the tests).
+# Needs root only when something is missing.
 set -euo pipefail
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+[ -f /usr/include/srecord/memory.h ] || missing+=(libsrecord-dev)
+# libsrecord's headers use boost's shared_ptr; its static library needs libgcrypt
+[ -f /usr/include/boost/shared_ptr.hpp ] || missing+=(libboost-dev)
+[ -f /usr/include/gcrypt.h ] || missing+=(libgcrypt20-dev)
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+command -v objcopy >/dev/null || missing+=(binutils)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then
