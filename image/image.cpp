@@ -3,7 +3,6 @@
 #include "image/image.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "app/conops.h"
+#include "app/edition.h"
 #include "app/settings.h"
 #include "catalog/catalog.h"
 #include "loadfile/loadfile.h"
@@ -31,7 +31,7 @@ constexpr size_t workblock = 65560;   // room to start the area at a paragraph
   pc::cprintf("%s", text);
   if (why) {
     pc::conflush();
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+    std::fprintf(stderr, "%s: %s\n", programname,
                  lf::faultline(name, *why).c_str());
   }
   removeexit(rcfile);

@@ -1,6 +1,5 @@
 // Reading HEX and S-record files: the library reads the records into its
-// sparse memory image; the checks it leaves to warnings, or does not make
-// (the Intel end record), are faults here.
+// sparse memory image; the checks it leaves to warnings are faults here.
 #include <srecord/input/file/intel.h>
 
 #include <algorithm>
@@ -44,21 +43,8 @@ fault parsemessage(const std::string& name, std::string m) {
 }
 
 long linesof(const std::string& text) {
-  return static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-// The first Intel record of type 01 ends the file; the library stops
-// there without saying whether it met one or the end of the text.
-bool hasendrecord(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (end - at >= 9 && text[at] == ':' && text[at + 7] == '0' && text[at + 8] == '1')
-      return true;
-    at = end + 1;
-  }
-  return false;
+  long n = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  return text.empty() || text.back() == '\n' ? n : n + 1;
 }
 
 }  // namespace
@@ -92,14 +78,12 @@ bool loadmemory(format fmt, const std::string& text, srecord::memory& mem, fault
       break;
     }
   }
-  if (err.what.empty() && fmt == format::ihex && !hasendrecord(text)) {
-    err.line = linesof(text);
-    err.what = "no end-of-file record (type 01)";
-  }
   if (err.what.empty() && mem.empty()) {
     err.line = linesof(text);
     err.what = "file contains no data";
   }
+  // The library counts a line past the last one at the end of the file.
+  err.line = std::min(err.line, linesof(text));
   err.binary = binary;
   return err.what.empty();
 }

@@ -1,6 +1,7 @@
 // Every process-wide struct of the programmer back to its start value, as
 // a fresh process has them: run settings, selected row, chain and
-// shadows, timing, signature, run state, the image length. The buffers'
+// shadows, timing, signature, run state, the image length and
+// a HEX file read ahead, the file format option. The buffers'
 // contents are the test's business (fillbuffers).
 #pragma once
 #include "app/runseq.h"
@@ -10,6 +11,7 @@
 #include "catalog/catalog.h"
 #include "devices/at89.h"
 #include "image/image.h"
+#include "loadfile/loadfile.h"
 
 inline void resetstate() {
   rs = runsettings{};
@@ -19,4 +21,7 @@ inline void resetstate() {
   chip = devicestate{};
   run = runstate{};
   img.datalength = 0;
+  img.loaded = lf::image{};
+  img.preloaded = false;
+  lf::resetformat();
 }

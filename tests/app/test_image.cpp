@@ -195,6 +195,84 @@ TEST_F(image, shorterreloadkeepsthebytesabove) {
   EXPECT_TRUE(blank(200, buffersize));
 }
 
+// objcopy's Intel HEX or S-records for bytes at base, written to name.
+std::string objcopied(apptest& t, const char* name, const char* bfd, const std::string& bytes,
+                      unsigned base, const char* more = "") {
+  std::string raw = t.path("objcopy.bin"), out = t.path(name);
+  apptest::write(raw, bytes);
+  std::string cmd = std::string("objcopy -I binary -O ") + bfd +
+                    " --change-addresses=" + std::to_string(base) + " " + more + " " + raw +
+                    " " + out;
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return out;
+}
+
+// Records fill the image at their addresses, FFh elsewhere even where an
+// earlier load put bytes; the length shown is the highest address + 1.
+TEST_F(image, loadsrecordfiles) {
+  struct reccase {
+    const char* what;
+    const char* name;
+    const char* bfd;
+    unsigned base;
+    size_t size;
+    int dtype;
+    int16_t checksum;
+    uint16_t datalength;
+    std::string shown;
+    unsigned tones;
+  } cases[] = {
+    {"HEX at 10h", "a.hex", "ihex", 0x10, 100, 2, 0, 116, "\rFile length: 116 bytes\n\r", 0},
+    {"S19 to the last byte", "a.s19", "srec", 0, 2048, 2, 0, 2048,
+     "\rFile length: 2048 bytes\n\r", 0},
+    {"HEX above the chip", "a.hex", "ihex", 0x7F8, 16, 2, 0, 2048,
+     "\rFile length: 2056 bytes\n\r\rFile length exceeded \u00B5P EEPROM !\n\r", 5 * 16},
+    {"HEX with M", "a.ihx", "ihex", 0, 10, 1, 1, 1024,
+     "\rFile length: 10 bytes\n\rChecksum set to: {}\r\n", 0},
+  };
+  for (const reccase& c : cases) {
+    SCOPED_TRACE(c.what);
+    mark();
+    startsim();
+    fillbuffers();
+    std::memset(img.imagebuffer, 0x5A, buffersize);   // an earlier, longer load
+    selectrow(*findrow(c.dtype, edmain));
+    rs = runsettings{};
+    rs.checksum = c.checksum;
+    std::string bytes = pattern(c.size, 3);
+    std::strcpy(rs.filename, objcopied(*this, c.name, c.bfd, bytes, c.base).c_str());
+    EXPECT_EQ(endcode([] { loadimage(); }), -1);
+    EXPECT_EQ(img.datalength, c.datalength);
+    std::string shown = c.shown;
+    if (size_t at = shown.find("{}"); at != std::string::npos) {
+      char k[3];
+      std::snprintf(k, sizeof k, "%02X", img.imagebuffer[1023]);
+      shown.replace(at, 2, k);
+      EXPECT_EQ(sum(1024), 0u);
+    }
+    EXPECT_EQ(output(), shown);
+    size_t end = std::min<size_t>(c.base + c.size, dev.devicesize);
+    EXPECT_TRUE(blank(0, c.base));
+    EXPECT_TRUE(holds(c.base, bytes.substr(0, end - c.base)));
+    EXPECT_TRUE(blank(end, dev.devicesize - (c.checksum ? 1 : 0)));
+    EXPECT_EQ(tones(), c.tones);
+  }
+}
+
+// A bad record file stops the load with the reading error and code 3.
+TEST_F(image, badrecordfilestops) {
+  selectrow(*findrow(2, edmain));
+  std::string name = objcopied(*this, "bad.hex", "ihex", pattern(40), 0);
+  std::string text = contents(name);
+  text.erase(text.find(":00000001FF"));
+  write(name, text);
+  std::strcpy(rs.filename, name.c_str());
+  keys({' '});
+  EXPECT_EQ(endcode([] { loadimage(); }), rcfile);
+  EXPECT_EQ(output(), std::string("\a\r\nFile reading error\n\r") + removeprompt);
+  EXPECT_TRUE(blank(0, buffersize));
+}
+
 TEST_F(image, workarea) {
   uintptr_t block = reinterpret_cast<uintptr_t>(img.epromblock);
   uintptr_t area = reinterpret_cast<uintptr_t>(img.epromimage);

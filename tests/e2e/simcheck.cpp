@@ -88,4 +88,20 @@ void simrun::expectclean() const {
   EXPECT_EQ(r.get("upp"), "off") << r.text;
 }
 
+int simrun::simple(const std::vector<std::string>& a, const std::string& answer) {
+  ptyrun p(a);
+  EXPECT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
+  p.send(" ");
+  if (!answer.empty()) {
+    EXPECT_TRUE(p.waitfor("(O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+    p.send(answer);
+  }
+  EXPECT_TRUE(p.waitfor("READY.   Remove IC and press SPACE (or change IC and press R) ..."))
+      << p.text();
+  p.send(" ");
+  int code = p.finish();
+  last = p.text();
+  return code;
+}
+
 }  // namespace e2e

@@ -49,6 +49,11 @@ class simrun : public ::testing::Test {
   std::string lockline() const;            // "lock=..." of the .meta
   // No error breach, socket off at the end.
   void expectclean() const;
+
+  // Insert IC, the work, READY: space at both prompts, and answer (when
+  // given) at the output file's question. The screen goes to last.
+  int simple(const std::vector<std::string>& a, const std::string& answer = "");
+  std::string last;
 };
 
 }  // namespace e2e

@@ -21,22 +21,7 @@ struct partinfo {
   std::size_t size;
 };
 
-class Run : public simrun {
- protected:
-  // Insert IC, the work, READY: space at both prompts.
-  int simple(const std::vector<std::string>& a) {
-    ptyrun p(a);
-    EXPECT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
-    p.send(" ");
-    EXPECT_TRUE(p.waitfor("READY.   Remove IC and press SPACE (or change IC and press R) ..."))
-        << p.text();
-    p.send(" ");
-    int code = p.finish();
-    last = p.text();
-    return code;
-  }
-  std::string last;
-};
+class Run : public simrun {};
 
 TEST_F(Run, TypicalRunProgramsVerifiesAndLocks) {
   const partinfo parts[] = {{"AT89C2051", "/D2", 2048}, {"AT89C52", "/D4", 8192}};

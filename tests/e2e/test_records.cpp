@@ -1,0 +1,112 @@
+// Intel HEX and S-record files in whole runs on the simulated board: a
+// file made by objcopy programmed and verified, /R dumps that objcopy
+// reads back equal, appending to a dump, and bad files that stop the run
+// before anything is erased or programmed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "harness.h"
+#include "simcheck.h"
+
+using namespace e2e;
+
+namespace {
+
+class Records : public simrun {
+ protected:
+  // objcopy from one of binary, ihex and srec to another.
+  void objcopy(const char* from, const char* to, const std::string& in, const std::string& out) {
+    std::string cmd = std::string("objcopy -I ") + from + " -O " + to + " " + in + " " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+};
+
+TEST_F(Records, ObjcopyHexIsWrittenAndVerified) {
+  std::string image = pattern(2048, 21);
+  writefile(file("prog.bin"), image);
+  objcopy("binary", "ihex", file("prog.bin"), file("prog.hex"));
+  EXPECT_EQ(simple(args("AT89C2051", {file("prog.hex"), "/E", "/W", "/C", "/D2"})), 0) << last;
+  EXPECT_NE(last.find("File length: 2048 bytes"), std::string::npos) << last;
+  EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+  EXPECT_EQ(readfile(state()), image);
+  expectclean();
+}
+
+// Every byte of the chip in the dump; objcopy and a verify run read it
+// back equal. Appending puts the second dump after the first.
+TEST_F(Records, ReadToHexAndS19) {
+  std::string chip = pattern(2048, 22);
+  for (const char* name : {"dump.hex", "dump.s19"}) {
+    SCOPED_TRACE(name);
+    const char* bfd = std::string(name).find(".hex") != std::string::npos ? "ihex" : "srec";
+    writefile(state(), chip);
+    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R", "/D2"})), 0) << last;
+    objcopy(bfd, "binary", file(name), file("back.bin"));
+    EXPECT_EQ(readfile(file("back.bin")), chip);
+    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/C", "/D2"})), 0) << last;
+    EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+
+    std::string second = pattern(2048, 23);
+    writefile(state(), second);
+    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R", "/D2"}), "a"), 0) << last;
+    objcopy(bfd, "binary", file(name), file("back.bin"));
+    EXPECT_EQ(readfile(file("back.bin")), chip + second);
+    ::remove(file(name).c_str());
+    expectclean();
+  }
+}
+
+// Each kind of bad file: code 3, the reading error, one line on standard
+// error with the name and line, and the chip as it was, never erased.
+TEST_F(Records, BadFilesTouchNothing) {
+  std::string image = pattern(64, 24);
+  writefile(file("good.bin"), image);
+  objcopy("binary", "ihex", file("good.bin"), file("good.hex"));
+  objcopy("binary", "srec", file("good.bin"), file("good.s19"));
+  std::string hex = readfile(file("good.hex"));
+  std::string srec = readfile(file("good.s19"));
+  // objcopy ends its lines with CR LF: the checksum's last digit, changed.
+  auto other = [](char& digit) { digit = digit == '0' ? '1' : '0'; };
+  std::string badsum = hex;
+  other(badsum[hex.find('\n') - 2]);
+  std::string noend = hex.substr(0, hex.find(":00000001FF"));
+  std::string s19sum = srec;
+  std::size_t s1 = srec.find("\nS1") + 1;
+  other(s19sum[srec.find('\n', s1) - 2]);
+  struct badcase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> extra;
+    const char* says;       // on standard error after "NAME: "
+  } cases[] = {
+    {"sum.hex", badsum, {}, "line 1: checksum mismatch"},
+    {"noend.hex", noend, {}, "line 4: no end-of-file record"},
+    {"garbage.hex", "MOV A,#1\n" + hex, {}, "line 1: ignoring garbage lines"},
+    {"raw.hex", pattern(2048, 25), {}, "(the file looks binary: for a raw image give --format=raw)"},
+    {"sum.s19", s19sum, {}, "line 2: checksum mismatch"},
+    {"forced.bin", hex.substr(0, hex.find('\n') + 1), {"--format=ihex"}, "line 1: no end-of-file record"},
+  };
+  std::string chip = pattern(2048, 26);
+  for (const badcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writefile(state(), chip);
+    writefile(file(c.name), c.bytes);
+    std::vector<std::string> a = args("AT89C2051", {file(c.name), "/E", "/W", "/C", "/D2"}, c.extra);
+    piperesult r = runpiped(a, std::string("  "));
+    EXPECT_EQ(r.code, 3) << r.out << r.err;
+    EXPECT_NE(r.out.find("File reading error"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Erasing"), std::string::npos) << r.out;
+    std::string line = "veltro: " + file(c.name) + ": ";
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(readfile(state()), chip);
+    simreport rep = report();
+    EXPECT_EQ(rep.num("busypolls"), 0) << rep.text;
+    EXPECT_EQ(rep.text.find("PROG"), std::string::npos) << rep.text;
+    expectclean();
+  }
+}
+
+}  // namespace
