@@ -1,0 +1,355 @@
+// Whole runs of kandip on the simulated small board, answered at its
+// prompts as a person would: the screen, the return code, what the chip
+// holds and what the simulator saw at its pins (socket off at every end).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "simcheck.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kandip = KANDIP_BIN;
+
+std::string ff(std::size_t n) { return std::string(n, '\xFF'); }
+
+bool has(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
+class Kandip : public simrun {
+ protected:
+  // Space at "Insert IC" and at the READY prompt.
+  int simple(const std::vector<std::string>& a) {
+    ptyrun p(kandip, a);
+    EXPECT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_TRUE(p.waitfor("READY.   Remove IC and press space ...")) << p.text();
+    p.send(" ");
+    const int code = p.finish();
+    last = p.text();
+    return code;
+  }
+  // A run that ends before the chip prompt, or at the remove prompt.
+  int stopped(const std::vector<std::string>& a, const char* before, const std::string& keys) {
+    ptyrun p(kandip, a);
+    if (before) {
+      EXPECT_TRUE(p.waitfor(before)) << p.text();
+      p.send(keys);
+    }
+    const int code = p.finish();
+    last = p.text();
+    return code;
+  }
+  std::vector<std::string> warnings() const { return report().warnings; }
+  std::string last;
+};
+
+// The typical run: erase, a file longer than the chip, write, compare,
+// both lock bits, signature. 2048 bytes programmed; no error; the
+// warnings are the 1 ms strobes and the Upp hold of erase and lock.
+TEST_F(Kandip, TypicalRunWithALongFile) {
+  const std::string image = pattern(3000);
+  writefile(file("prog.bin"), image);
+  EXPECT_EQ(simple(args("AT89C2051", {file("prog.bin"), "/E", "/W", "/C", "/W2", "/S"})), 0)
+      << last;
+  for (const char* line :
+       {"Kandip Programmer V 1.5               Port: LPT1  (378h)", "Erasing",
+        "File length: 3000 bytes", "File length exceeded \xC2\xB5P EEPROM !",
+        "Writing - programming", "Reading              ", "Comparing            ",
+        "Address: 07FFh", "Writing LOCK 2", "Reading signature",
+        "Signature: 01Eh 021h 0FFh"})
+    EXPECT_TRUE(has(last, line)) << line << "\n" << last;
+  EXPECT_FALSE(has(last, "Compare error")) << last;
+  EXPECT_FALSE(has(last, "Writing LOCK 1")) << last;
+  EXPECT_EQ(readfile(state()), image.substr(0, 2048));
+  EXPECT_EQ(lockline(), "lock=1,2");
+  expectclean();
+  const simreport r = report();
+  EXPECT_EQ(r.get("led"), "on");
+  EXPECT_EQ(r.num("warnings"), 2048 + 2 + 3) << r.text;
+  for (const std::string& w : r.warnings)
+    EXPECT_TRUE(has(w, "PROG pulse of 100") || has(w, "Upp hold of 3.0 us")) << w;
+  EXPECT_GE(r.num("busypolls"), 2048) << r.text;
+}
+
+TEST_F(Kandip, EmptyOrMissingFile) {
+  writefile(file("empty.bin"), "");
+  struct row {
+    const char* name;
+    const char* op;
+    const char* message;
+  } rows[] = {{"empty.bin", "/W", "File reading error"},
+              {"empty.bin", "/C", "File reading error"},
+              {"missing.bin", "/W", "Error in open '"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + r.op);
+    ptyrun p(kandip, args("AT89C2051", {file(r.name), r.op}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor(r.message)) << p.text();
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 3) << p.text();
+    expectclean();
+    EXPECT_EQ(report().get("led"), "on");
+  }
+}
+
+// /C alone reads as many bytes as the file holds; with /1 and a file of
+// the default length the whole 2048 are read from the 1 KB chip.
+TEST_F(Kandip, CompareTakesItsLengthFromTheFile) {
+  writefile(file("short.bin"), ff(100));
+  EXPECT_EQ(simple(args("AT89C2051", {file("short.bin"), "/C"})), 0) << last;
+  EXPECT_TRUE(has(last, "File length: 100 bytes")) << last;
+  EXPECT_TRUE(has(last, "Address: 0063h")) << last;
+  EXPECT_FALSE(has(last, "Address: 0064h")) << last;
+  EXPECT_FALSE(has(last, "Compare error")) << last;
+  expectclean();
+
+  writefile(file("long.bin"), ff(2048));
+  ::remove(state().c_str());
+  ::remove(meta().c_str());
+  EXPECT_EQ(simple(args("AT89C1051", {file("long.bin"), "/C", "/1"})), 0) << last;
+  EXPECT_TRUE(has(last, "Lenght set to 1024")) << last;
+  EXPECT_FALSE(has(last, "File length:")) << last;
+  EXPECT_TRUE(has(last, "Address: 07FFh")) << last;
+  EXPECT_FALSE(has(last, "Compare error")) << last;
+  expectclean();
+}
+
+// A chip that never verifies (a bit stuck at 1) with /A3: three cycles;
+// the first two stop at the first mismatch, the last one waits for a key
+// there and lists to the end.
+TEST_F(Kandip, RepeatsWhileTheChipDoesNotVerify) {
+  writefile(file("zero.bin"), std::string(16, '\0'));
+  ptyrun p(kandip, args("AT89C2051", {file("zero.bin"), "/E", "/W", "/C", "/A3"},
+                        {"--sim-fault=stuck=0x0005:0x01"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Repeating - 2.cycle")) << p.text();
+  ASSERT_TRUE(p.waitfor("Repeating - 3.cycle")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0) << p.text();
+  const std::string t = p.text();
+  std::size_t mismatches = 0;
+  for (std::size_t at = 0; (at = t.find("Address: 0005h:   Expected: 00h Found: 01h", at)) != std::string::npos; ++at)
+    ++mismatches;
+  EXPECT_EQ(mismatches, 3u) << t;
+  EXPECT_FALSE(has(t, "Repeating - 4.cycle")) << t;
+  // Only the last cycle's compare goes past the mismatch.
+  const std::size_t second = t.find("Repeating - 2.cycle"), third = t.find("Repeating - 3.cycle");
+  const std::string cycle1 = t.substr(t.find("Comparing"), second - t.find("Comparing"));
+  const std::string cycle2 = t.substr(t.find("Comparing", second), third - t.find("Comparing", second));
+  const std::string cycle3 = t.substr(t.find("Comparing", third));
+  EXPECT_FALSE(has(cycle1, "Address: 0006h")) << cycle1;
+  EXPECT_FALSE(has(cycle2, "Address: 0006h")) << cycle2;
+  EXPECT_FALSE(has(cycle1 + cycle2, "Any key...")) << t;
+  ASSERT_TRUE(has(cycle3, "Any key...")) << cycle3;
+  EXPECT_GT(cycle3.find("Any key..."), cycle3.find("Found: 01h")) << cycle3;
+  EXPECT_TRUE(has(cycle3, "Address: 000Fh")) << cycle3;
+  EXPECT_TRUE(has(t, "Compare error !!!")) << t;
+  expectclean();
+}
+
+// Read to a file that exists: overwrite, append, or terminate.
+TEST_F(Kandip, ReadToAnExistingFile) {
+  const std::string chip = pattern(2048, 9);
+  struct answer {
+    const char* key;
+    int code;
+    std::string after;
+  } answers[] = {{"o", 0, chip}, {"a", 0, "old" + chip}, {"t", 1, "old"}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.key);
+    writefile(state(), chip);
+    writefile(file("out.bin"), "old");
+    ptyrun p(kandip, args("AT89C2051", {file("out.bin"), "/R"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+    p.send(a.key);
+    ASSERT_TRUE(p.waitfor(a.code ? "Program terminated." : "READY.")) << p.text();
+    if (a.code) {
+      ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+    }
+    p.send(" ");
+    EXPECT_EQ(p.finish(), a.code) << p.text();
+    EXPECT_EQ(readfile(file("out.bin")), a.after);
+    expectclean();
+  }
+}
+
+// Ports: a /P port without a board, a /P port the BIOS does not list,
+// no board anywhere, the other edition's board.
+TEST_F(Kandip, PortsAndBoards) {
+  struct row {
+    std::vector<std::string> dos;
+    const char* ports;
+    const char* line;
+    const char* message;
+    int code;
+  } rows[] = {
+      {{"/E", "/P3"}, "--sim-ports=board,none,empty", "Port: LPT3  (3BCh)",
+       "HW error, check connecting and power supply.", 3},
+      {{"/E", "/P2"}, "--sim-ports=board", "Port: LPT0  (000h)",
+       "Cann't find LPT port with programmer !  Abort...", 1},
+      // The search leaves the last base it tried.
+      {{"/E"}, "--sim-ports=empty,empty", "Port: LPT0  (378h)",
+       "Cann't find LPT port with programmer !  Abort...", 1},
+      {{"/E"}, "--sim-ports=main", "Port: LPT0  (378h)",
+       "Cann't find LPT port with programmer !  Abort...", 1},
+      {{"/E"}, "--sim-ports=main,none,small", "Port: LPT3  (3BCh)", "Insert IC and press space ...",
+       2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.ports);
+    ptyrun p(kandip, args("AT89C2051", r.dos, {r.ports}));
+    ASSERT_TRUE(p.waitfor(r.line)) << p.text();
+    ASSERT_TRUE(p.waitfor(r.message)) << p.text();
+    if (r.code == 2) p.send("\x1b");
+    EXPECT_EQ(p.finish(), r.code) << p.text();
+    EXPECT_FALSE(has(p.text(), "Remove IC")) << p.text();
+    EXPECT_EQ(report().num("errors"), 0) << report().text;
+    EXPECT_EQ(report().get("ucc"), "0");
+  }
+}
+
+// veltro's presence test fails on the small board.
+TEST_F(Kandip, MainEditionFindsNoBoardOnTheSmallOne) {
+  ptyrun p(args("AT89C2051", {"/E", "/D2"}, {"--sim-ports=small"}));
+  const int code = p.finish();
+  EXPECT_NE(code, 0) << p.text();
+  EXPECT_FALSE(has(p.text(), "Insert IC")) << p.text();
+}
+
+// Esc at the insert prompt ends at once; Esc during the write switches
+// the socket off, says TERMINATED and asks for the chip.
+TEST_F(Kandip, EscapeEndsTheRun) {
+  EXPECT_EQ(stopped(args("AT89C2051", {"/E"}), "Insert IC and press space ...", "\x1b"), 2) << last;
+  EXPECT_FALSE(has(last, "Erasing"));
+  EXPECT_EQ(report().get("led"), "on");
+  expectclean();
+
+  writefile(file("p.bin"), pattern(64));
+  ptyrun p(kandip, args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Address: 0000h"));
+  p.send("\x1b");
+  ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 2) << p.text();
+  expectclean();
+  EXPECT_EQ(report().get("led"), "on");
+}
+
+// Ctrl-C, SIGTERM and SIGHUP while the write waits for READY: socket
+// off, terminal restored, no prompt, 128 + the signal.
+TEST_F(Kandip, SignalsSwitchTheSocketOff) {
+  writefile(file("p.bin"), pattern(32));
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    ptyrun p(kandip, args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Address: 0000h"));
+    if (signo == SIGINT) p.send("\x03");
+    else p.signal(signo);
+    EXPECT_EQ(p.finish(), 128 + signo) << p.text();
+    EXPECT_FALSE(has(p.text(), "Remove IC")) << p.text();
+    // The colours are switched off at the end.
+    const std::string raw = p.raw();
+    const std::size_t esc = raw.rfind("\x1b[");
+    ASSERT_NE(esc, std::string::npos);
+    EXPECT_EQ(raw.substr(esc, 4), "\x1b[0m");
+    expectclean();
+  }
+}
+
+// Refusals before the chip prompt, and the usage screen with its key.
+TEST_F(Kandip, RefusalsAndUsage) {
+  const std::string longname(80, 'n');
+  struct row {
+    std::vector<std::string> dos;
+    const char* message;
+    bool key;
+    int code;
+  } rows[] = {
+      {{"/R", "/C", "x.bin"}, "Error !   Cannot read and compare simultaneously", false, 1},
+      {{"/R", "/W", "x.bin"}, "Error !   Cannot read and write simultaneously", false, 1},
+      {{}, "Press any key...", true, 1},
+      {{"/W3"}, "Press any key...", true, 1},
+      {{longname, "/W"}, "Press any key...", true, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.message);
+    ptyrun p(kandip, args("AT89C2051", r.dos));
+    ASSERT_TRUE(p.waitfor(r.message)) << p.text();
+    if (r.key) p.send(" ");
+    EXPECT_EQ(p.finish(), r.code) << p.text();
+    EXPECT_FALSE(has(p.text(), "Insert IC")) << p.text();
+  }
+  const piperesult h = runpiped(kandip, {"--help"});
+  EXPECT_EQ(h.code, 0);
+  EXPECT_TRUE(has(h.out, "KANDIP [filename] [/E] [/W] [/R] [/C] [/W1] [/W2] [/S]")) << h.out;
+  EXPECT_TRUE(has(h.out, "--sim-ports")) << h.out;
+  EXPECT_FALSE(has(h.out, "Press any key")) << h.out;
+  const piperesult v = runpiped(kandip, {"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out, "kandip 1.5\n");
+}
+
+// /T: every step on a key, the walking one back through the read-back,
+// the live display ended by a key; the socket ends switched off.
+TEST_F(Kandip, HardwareTest) {
+  ptyrun p(kandip, args("AT89C2051", {"/T"}, {"--sim-chip=none"}));
+  ASSERT_TRUE(p.waitfor("T E S T  !")) << p.text();
+  for (const char* step : {"ledon", "ledoff", "uccset", "rstset", "rstres", "uppset", "uppres",
+                           "uccres", "xtset", "xtres", "progset", "progres", "setmode 1",
+                           "setmode 2", "setmode 4", "setmode 0", "dataoutset"}) {
+    ASSERT_TRUE(p.waitfor(step)) << step << "\n" << p.text();
+    p.send("\x1b");
+  }
+  for (const char* line : {"Out: 01  In: 01", "Out: 02  In: 02", "Out: 04  In: 04", "Out: 08  In: 08",
+                           "Out: 10  In: 10", "Out: 20  In: 20", "Out: 40  In: 40", "Out: 80  In: 80"}) {
+    ASSERT_TRUE(p.waitfor(line)) << line << "\n" << p.text();
+    p.send("x");
+  }
+  ASSERT_TRUE(p.waitfor("dataoutres"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("DATA In: ff   READY: 1")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("END T E S T  !")) << p.text();
+  EXPECT_EQ(p.finish(), 0) << p.text();
+  EXPECT_EQ(report().get("ucc"), "0");
+  EXPECT_EQ(report().get("upp"), "off");
+}
+
+}  // namespace
+
+namespace {
+
+// The VCD trace holds the small board's latches and lines and the chip's
+// RST pin, with changes after the header.
+TEST_F(Kandip, TraceOfTheSmallBoard) {
+  EXPECT_EQ(simple(args("AT89C2051", {"/S"}, {"--sim-trace=" + file("run.vcd")})), 0) << last;
+  const std::string vcd = readfile(file("run.vcd"));
+  for (const char* var : {" control_latch ", " data_latch ", " Ucc ", " Upp ", " M3 ", " PROG ",
+                          " XT ", " READY ", " RST "})
+    EXPECT_TRUE(has(vcd, var)) << var;
+  EXPECT_TRUE(has(vcd, "$enddefinitions"));
+  EXPECT_GT(vcd.size(), vcd.find("$enddefinitions") + 1000);
+  expectclean();
+}
+
+}  // namespace
