@@ -1,11 +1,14 @@
 // The programmed waits of every line operation and device procedure, as
 // the simulator counts them: ms delays and passes of the counting loop.
 // With no port pause and 100 passes per 10 us unit, the passes are the
-// 10 us units times 100.
+// 10 us units times 100; with the pause, every port write adds its
+// commconst + 1 passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/iorecord.h"
 #include "simboard.h"
 
 namespace {
@@ -30,20 +33,44 @@ void writemode() {
   setmode(14);
 }
 
-class waits : public ::testing::TestWithParam<waitrow> {};
+// READY at once; the read-back line gives data bits of 0.
+uint8_t readyreader(uint16_t) { return 0xBF; }
+
+// The row's part on the board, no port pause yet, 100 passes per unit.
+class waits : public ::testing::TestWithParam<waitrow> {
+ protected:
+  void SetUp() override {
+    sb.start(GetParam().type);
+    rs.commconst = -1;
+    timing.timeconst = 99;
+    sb.attach();
+    threebytes();
+  }
+  simboard sb;
+};
 
 TEST_P(waits, CountTheirProgrammedWaits) {
   const waitrow& r = GetParam();
-  simboard sb;
-  sb.start(r.type);
-  rs.commconst = -1;
-  timing.timeconst = 99;
-  sb.attach();
-  threebytes();
   r.op();
   sb.stop();
   EXPECT_EQ(sb.report("delayms"), std::to_string(r.ms));
   EXPECT_EQ(sb.report("loops"), std::to_string(r.units * 100));
+}
+
+// The writes go to the recording space, which counts them; the simulator's
+// virtual clock still counts the waits.
+TEST_P(waits, PauseAfterEveryPortWrite) {
+  const waitrow& r = GetParam();
+  constexpr int32_t pause = 6;
+  rs.commconst = pause;
+  pc::iorecordstart(readyreader);
+  r.op();
+  const auto& rec = pc::iorecorded();
+  const auto writes =
+      std::count_if(rec.begin(), rec.end(), [](const pc::ioaccess& a) { return a.write; });
+  pc::iorecordstop();
+  sb.stop();
+  EXPECT_EQ(sb.report("loops"), std::to_string(r.units * 100 + writes * (pause + 1)));
 }
 
 // Power-up 50 + 50 ms, power-down 50 + 50 + 50 ms, Ucc again and Upp

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "harness.h"
@@ -360,6 +361,139 @@ TEST_F(Run, DefaultTimingIsCleanOnEveryDevice) {
     EXPECT_EQ(lockline(), "lock=1,2");
     expectclean();
   }
+}
+
+
+// With /T0 the pause after each port write is one pass, so no strobe runs
+// long: a run on any part, the 5 V-programming ones included, ends without
+// a single warning, and a wrong Upp level or a short set-up would show.
+TEST_F(Run, NoPortPauseRunsWithoutAnyWarning) {
+  const partinfo parts[] = {
+      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
+      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
+      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
+  };
+  std::string image = pattern(64, 2);
+  writefile(file("p.bin"), image);
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.chip);
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    EXPECT_EQ(simple(args(part.chip, {file("p.bin"), "/E", "/W", "/C", "/W2", "/S", "/T0",
+                                      part.dswitch})),
+              0)
+        << last;
+    EXPECT_NE(last.find(", setting: 0"), std::string::npos) << last;
+    EXPECT_EQ(readfile(state()), image + ff(part.size - image.size()));
+    simreport r = report();
+    EXPECT_EQ(r.num("warnings"), 0) << r.text;
+    expectclean();
+  }
+}
+
+// The verify pass against a chip that holds another image: every
+// difference listed in address order, the last byte included, and code 5;
+// /C alone loads the file itself. After the first difference the listing
+// holds at "Any key..." and then runs to the end untouched.
+TEST_F(Run, VerifyListsEveryDifference) {
+  const std::size_t n = 512;
+  struct {
+    const char* name;
+    std::vector<std::size_t> bad;
+  } cases[] = {
+      {"several", {0, 3, 100, 511}},
+      {"last byte only", {511}},
+      {"none", {}},
+  };
+  std::string image = pattern(n, 4);
+  writefile(file("p.bin"), image);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string chip = image + ff(2048 - n);
+    for (std::size_t a : c.bad) chip[a] = char(~chip[a]);
+    writefile(state(), chip);
+    ptyrun p(args("AT89C2051", {file("p.bin"), "/C"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    if (!c.bad.empty()) {
+      ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+      p.send(" ");
+    }
+    ASSERT_TRUE(p.waitfor("READY."));
+    p.send(" ");
+    EXPECT_EQ(p.finish(), c.bad.empty() ? 0 : 5);
+    std::vector<std::string> listed;
+    const std::string t = p.text();
+    // "Address: 0003h" before each ":   Expected: 7Ah Found: 85h".
+    const std::string mark = ":   Expected: ";
+    for (auto at = t.find(mark); at != std::string::npos; at = t.find(mark, at + 1))
+      listed.push_back(t.substr(at < 14 ? 0 : at - 14, 14 + 28));
+    std::vector<std::string> want;
+    for (std::size_t a : c.bad) {
+      char line[64];
+      std::snprintf(line, sizeof line, "Address: %04zXh:   Expected: %02Xh Found: %02Xh", a,
+                    unsigned(uint8_t(image[a])), unsigned(uint8_t(chip[a])));
+      want.push_back(line);
+    }
+    EXPECT_EQ(listed, want) << t;
+    EXPECT_EQ(t.find("Compare error !!!") != std::string::npos, !c.bad.empty());
+    EXPECT_EQ(readfile(state()), chip);
+    expectclean();
+  }
+}
+
+// Read with write or compare is refused before the socket is touched: the
+// chip and the file stay as they were, even where /U would overwrite.
+TEST_F(Run, ReadWithWriteOrCompareIsRefused) {
+  struct {
+    std::vector<std::string> dos;
+    const char* message;
+  } cases[] = {
+      {{"/R", "/W"}, "Error !   Cannot read and write simultaneously"},
+      {{"/R", "/W", "/U"}, "Error !   Cannot read and write simultaneously"},
+      {{"/R", "/C"}, "Error !   Cannot read and compare simultaneously"},
+      {{"/R", "/C", "/U"}, "Error !   Cannot read and compare simultaneously"},
+  };
+  std::string chip = pattern(2048, 6);
+  std::string image = pattern(700, 8);
+  for (const auto& c : cases) {
+    std::vector<std::string> dos = {file("p.bin")};
+    dos.insert(dos.end(), c.dos.begin(), c.dos.end());
+    SCOPED_TRACE(dos.size() > 3 ? c.dos[1] + " /U" : c.dos[1]);
+    writefile(state(), chip);
+    writefile(file("p.bin"), image);
+    // Keys ready for every prompt a run could show: none may be asked.
+    piperesult r = runpiped(args("AT89C2051", dos), std::string("  o  "));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Insert IC"), std::string::npos) << r.out;
+    EXPECT_EQ(readfile(state()), chip);
+    EXPECT_EQ(readfile(file("p.bin")), image);
+    simreport rep = report();
+    EXPECT_EQ(rep.get("ucc"), "0") << rep.text;
+    expectclean();
+  }
+}
+
+// Each chip put in at READY with R gets its own type check.
+TEST_F(Run, TypeCheckAgainForTheNextChip) {
+  ptyrun p(args("AT89C4051", {"/E", "/D2"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Type of device doesn't match, continue anyway (Y/N) ?")) << p.text();
+  p.send("y");
+  ASSERT_TRUE(p.waitfor("Erasing"));
+  ASSERT_TRUE(p.waitfor("READY."));
+  p.send("r");
+  ASSERT_TRUE(p.waitfor("Type of device doesn't match, continue anyway (Y/N) ?")) << p.text();
+  p.send("n");
+  ASSERT_TRUE(p.waitfor("TERMINATED"));
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 1);
+  std::string t = p.text();
+  EXPECT_EQ(t.find("Erasing"), t.rfind("Erasing")) << "the second chip was not erased\n" << t;
+  expectclean();
 }
 
 }  // namespace
