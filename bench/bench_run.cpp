@@ -1,5 +1,6 @@
-// Whole runs of veltro on the simulator. Real time: a full erase, write
-// and verify of an AT89C2051 and an AT89C52, elapsed time over the time
+// Whole runs of veltro and kandip on the simulator. Real time: a full
+// erase, write and verify of an AT89C2051 and an AT89C52 (veltro) and of
+// an AT89C2051 on the small board (kandip), elapsed time over the time
 // the line sequence itself needs: its waits and port pauses at their
 // nominal lengths, the chip's busy time that its READY polls wait out (as
 // the simulator counts them) and its register accesses (each at the cost
@@ -113,6 +114,22 @@ double accessns() {
   return ns;
 }
 
+// One run on real time: elapsed against the line sequence's own time.
+void realrun(const char* label, const std::vector<std::string>& args, const std::string& rep,
+             double access) {
+  double s = runseconds(args, "  ");
+  auto r = readreport(rep);
+  // The READY polls that found the chip busy are inside the busy time.
+  double need = (r["nominalus"] + r["readyus"]) * 1e-6 +
+                (r["accesses"] - r["busypolls"]) * access * 1e-9;
+  std::printf("%-10s real time: elapsed %.3f s, nominal line sequence %.3f s (waits %.3f s: "
+              "%.0f ms delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio "
+              "%.4f (target <= 1.05); waits spent %.3f s, %.4f of nominal\n",
+              label, s, need, r["nominalus"] * 1e-6, r["delayms"], r["loops"],
+              r["readyus"] * 1e-6, r["accesses"], s / need, r["waitus"] * 1e-6,
+              r["waitus"] / r["nominalus"]);
+}
+
 }  // namespace
 
 int main() {
@@ -130,20 +147,18 @@ int main() {
     std::string img = dir + "/img.bin", state = dir + "/" + p.chip + ".bin",
                 rep = dir + "/" + p.chip + ".report";
     writefile(img, p.size);
-    double s = runseconds({VELTRO_BIN, img, "/E", "/W", "/C", "/Q", p.dswitch, "--sim",
-                           "--sim-time=real", std::string("--sim-chip=") + p.chip,
-                           "--sim-state=" + state, "--sim-report=" + rep},
-                          "  ");
-    auto r = readreport(rep);
-    // The READY polls that found the chip busy are inside the busy time.
-    double need = (r["nominalus"] + r["readyus"]) * 1e-6 +
-                  (r["accesses"] - r["busypolls"]) * access * 1e-9;
-    std::printf("%-10s real time: elapsed %.3f s, nominal line sequence %.3f s (waits %.3f s: "
-                "%.0f ms delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio "
-                "%.4f (target <= 1.05); waits spent %.3f s, %.4f of nominal\n",
-                p.chip, s, need, r["nominalus"] * 1e-6, r["delayms"], r["loops"],
-                r["readyus"] * 1e-6, r["accesses"], s / need, r["waitus"] * 1e-6,
-                r["waitus"] / r["nominalus"]);
+    realrun(p.chip,
+            {VELTRO_BIN, img, "/E", "/W", "/C", "/Q", p.dswitch, "--sim", "--sim-time=real",
+             std::string("--sim-chip=") + p.chip, "--sim-state=" + state, "--sim-report=" + rep},
+            rep, access);
+  }
+  // kandip on its small board: the same run, its own line sequence.
+  {
+    std::string img = dir + "/img.bin", rep = dir + "/kandip.report";
+    writefile(img, 2048);
+    realrun("kandip", {KANDIP_BIN, img, "/E", "/W", "/C", "--sim", "--sim-time=real",
+                       "--sim-state=" + dir + "/kandip.bin", "--sim-report=" + rep},
+            rep, access);
   }
 
   std::string img = dir + "/c55.bin";
