@@ -76,6 +76,8 @@ TEST_F(Kandip, TypicalRunWithALongFile) {
   for (const std::string& w : r.warnings)
     EXPECT_TRUE(has(w, "PROG pulse of 100") || has(w, "Upp hold of 3.0 us")) << w;
   EXPECT_GE(r.num("busypolls"), 2048) << r.text;
+  // Never silenced: the exceeded sweep (5 x 16 tones) and two beeps.
+  EXPECT_EQ(r.num("tones"), 5 * 16 + 2) << r.text;
 }
 
 TEST_F(Kandip, EmptyOrMissingFile) {
@@ -158,6 +160,9 @@ TEST_F(Kandip, RepeatsWhileTheChipDoesNotVerify) {
   EXPECT_TRUE(has(cycle3, "Address: 000Fh")) << cycle3;
   EXPECT_TRUE(has(t, "Compare error !!!")) << t;
   expectclean();
+  // Two short sweeps (62 tones each), the long one twice over (2 x 56),
+  // two beeps.
+  EXPECT_EQ(report().num("tones"), 2 * 62 + 2 * 56 + 2) << report().text;
 }
 
 // Read to a file that exists: overwrite, append, or terminate.
@@ -186,6 +191,20 @@ TEST_F(Kandip, ReadToAnExistingFile) {
     EXPECT_EQ(readfile(file("out.bin")), a.after);
     expectclean();
   }
+}
+
+// A read whose file cannot take the bytes: the writing error, code 3.
+TEST_F(Kandip, ReadToAFullDevice) {
+  ptyrun p(kandip, args("AT89C2051", {"/dev/full", "/R"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+  p.send("o");
+  ASSERT_TRUE(p.waitfor("File writing error")) << p.text();
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 3) << p.text();
+  expectclean();
 }
 
 // Ports: a /P port without a board, a /P port the BIOS does not list,
