@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -33,6 +34,7 @@ class Kandip : public simrun {
     p.send(" ");
     const int code = p.finish();
     last = p.text();
+    lastraw = p.raw();
     return code;
   }
   // A run that ends before the chip prompt, or at the remove prompt.
@@ -47,7 +49,7 @@ class Kandip : public simrun {
     return code;
   }
   std::vector<std::string> warnings() const { return report().warnings; }
-  std::string last;
+  std::string last, lastraw;
 };
 
 // The typical run: erase, a file longer than the chip, write, compare,
@@ -67,6 +69,21 @@ TEST_F(Kandip, TypicalRunWithALongFile) {
     EXPECT_TRUE(has(last, line)) << line << "\n" << last;
   EXPECT_FALSE(has(last, "Compare error")) << last;
   EXPECT_FALSE(has(last, "Writing LOCK 1")) << last;
+  // The colours of the original: white banner, yellow erase, magenta
+  // length, blinking light red for the exceeded length, light magenta
+  // writing and locking, light cyan reading, light blue signature, light
+  // green READY.
+  const std::pair<const char*, const char*> colours[] = {
+      {"\x1b[0;97m", "Kandip Programmer V "}, {"\x1b[0;93m", "Erasing"},
+      {"\x1b[0;35m", "File length: 3000"}, {"\x1b[0;91;5m", "File length exceeded"},
+      {"\x1b[0;95m", "Writing - programming"}, {"\x1b[0;96m", "Reading              "},
+      {"\x1b[0;95m", "Writing LOCK 2"}, {"\x1b[0;94m", "Reading signature"},
+      {"\x1b[0;92m", "READY."}};
+  for (const auto& [sgr, text] : colours) {
+    const std::size_t at = lastraw.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(lastraw.substr(lastraw.rfind("\x1b[", at), std::string(sgr).size()), sgr) << text;
+  }
   EXPECT_EQ(readfile(state()), image.substr(0, 2048));
   EXPECT_EQ(lockline(), "lock=1,2");
   expectclean();
