@@ -182,6 +182,36 @@ TEST_F(Kandip, RepeatsWhileTheChipDoesNotVerify) {
   EXPECT_EQ(report().num("tones"), 2 * 62 + 2 * 56 + 2) << report().text;
 }
 
+// The listing of differences and its keys: a key waiting after a
+// difference (the first one's "Any key..." answered) holds the listing;
+// Esc there, or at the key after it, ends it with "Break"; any other key
+// goes on.
+TEST_F(Kandip, CompareListingKeys) {
+  writefile(file("zero.bin"), std::string(64, '\0'));
+  struct row {
+    const char* keys;
+    bool broken;
+  } rows[] = {{"x\x1b", true}, {"xy\x1b", true}, {"xyz", false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    ptyrun p(kandip, args("AT89C2051", {file("zero.bin"), "/C"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+    p.send(r.keys);
+    ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
+    ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 0) << p.text();
+    const std::string t = p.text();
+    EXPECT_EQ(has(t, "Break"), r.broken) << t;
+    EXPECT_TRUE(has(t, "Address: 0000h:   Expected: 00h Found: FFh")) << t;
+    EXPECT_EQ(has(t, "Address: 0001h:   Expected"), !r.broken) << t;
+    EXPECT_EQ(has(t, "Address: 003Fh:   Expected: 00h Found: FFh"), !r.broken) << t;
+    expectclean();
+  }
+}
+
 // Read to a file that exists: overwrite, append, or terminate.
 TEST_F(Kandip, ReadToAnExistingFile) {
   const std::string chip = pattern(2048, 9);
