@@ -342,6 +342,25 @@ TEST_F(Kandip, SignalsSwitchTheSocketOff) {
   }
 }
 
+// A signal in the hardware test while Ucc and Upp are on: socket off.
+TEST_F(Kandip, SignalInTheHardwareTest) {
+  for (int signo : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signo);
+    ptyrun p(kandip, args("AT89C2051", {"/T"}));
+    for (const char* step : {"ledon", "ledoff", "uccset", "rstset", "rstres", "uppset", "uppres"}) {
+      ASSERT_TRUE(p.waitfor(step)) << p.text();
+      if (std::string(step) != "uppres") p.send(" ");
+    }
+    if (signo == SIGINT) {
+      p.send("\x03");
+    } else {
+      p.signal(signo);
+    }
+    EXPECT_EQ(p.finish(), 128 + signo) << p.text();
+    expectclean();
+  }
+}
+
 // Refusals before the chip prompt, and the usage screen with its key.
 TEST_F(Kandip, RefusalsAndUsage) {
   const std::string longname(80, 'n');
