@@ -92,3 +92,36 @@ TEST_F(smallport, looptestonadeadportendswithpoweroff) {
 }
 
 }  // namespace
+
+namespace {
+
+struct waitrow {
+  const char* name;
+  void (*op)();
+  uint64_t us;
+};
+
+// The wait after each line operation, on the virtual clock (the recording
+// I/O space costs no time): 50 ms for a supply switch, the short waits
+// of 100 us per unit around the strobe, none for the rest.
+TEST_F(smallport, waitsofthelineoperations) {
+  const waitrow rows[] = {
+      {"ledon", kandip::ledon, 0},          {"ledoff", kandip::ledoff, 0},
+      {"uccset", kandip::uccset, 50000},    {"uccres", kandip::uccres, 50000},
+      {"uppset", kandip::uppset, 100000},   {"uppres", kandip::uppres, 50000},
+      {"uppon", kandip::uppon, 100},        {"uppoff", kandip::uppoff, 500},
+      {"xtset", kandip::xtset, 0},          {"xtres", kandip::xtres, 0},
+      {"progset", kandip::progset, 0},      {"progres", kandip::progres, 0},
+      {"dataoutset", kandip::dataoutset, 0}, {"dataoutres", kandip::dataoutres, 0},
+      {"setmode", [] { kandip::setmode(6); }, 0},
+      {"poweron", kandip::poweron, 150000}, {"poweroff", kandip::poweroff, 200000},
+  };
+  for (const waitrow& r : rows) {
+    SCOPED_TRACE(r.name);
+    const uint64_t t0 = sim::now();
+    r.op();
+    EXPECT_EQ(sim::now() - t0, r.us * 1000);
+  }
+}
+
+}  // namespace
