@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing:
 # cmake, ninja, g++, GoogleTest, libsrecord with pkg-config (HEX and
-# S-record files) and objcopy (independent HEX fixtures for the tests).
+# S-record files), objcopy (independent HEX fixtures for the tests), scdoc
+# (the manual pages), groff (their check) and dpkg-shlibdeps with file (the
+# Debian package's dependencies).
 # Needs root only when something is missing.
 set -euo pipefail
 missing=()
@@ -15,6 +17,10 @@ command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gcrypt.h ] || missing+=(libgcrypt20-dev)
 command -v pkg-config >/dev/null || missing+=(pkg-config)
 command -v objcopy >/dev/null || missing+=(binutils)
+command -v scdoc >/dev/null || missing+=(scdoc)
+command -v groff >/dev/null || missing+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+command -v file >/dev/null || missing+=(file)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then
