@@ -10,6 +10,7 @@
 #include "catalog/catalog.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/timebase.h"
 
 namespace {
 
@@ -95,9 +96,11 @@ void addresswalk() {
   }
 }
 
-// Until a key is waiting; the key is not read here.
+// Until a key is waiting; the key is not read here. At the end of standard
+// input it stops after a second: the next key read gets ESC.
 void livedisplay() {
-  while (!pc::kbhit()) {
+  const uint64_t since = pc::clockns();
+  while (!pc::kbhit() && !nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);

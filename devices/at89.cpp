@@ -53,10 +53,15 @@ void strobe(bool longpulse) {
 }
 
 // The chip needs no time limit: only ESC ends a wait for a part that
-// never gets ready. The first look comes 1 ms after the strobe.
+// never gets ready, or the end of standard input, after which no ESC can
+// come. The first look comes 1 ms after the strobe.
 void waitready() {
   pc::delayms(1);
-  while (!readyin()) esccheck();
+  const uint64_t since = pc::clockns();
+  while (!readyin()) {
+    esccheck();
+    if (nokeycomes(since)) escstop();
+  }
 }
 
 // Upp rises 50 us before the strobe and falls back to 5 V once the chip

@@ -1,7 +1,8 @@
 // The keyboard on standard input: raw mode on a terminal, escape sequences
 // of arrow and function keys folded into one key, a lone ESC told from the
-// start of a sequence by a short wait. Redirected input is read as it is;
-// its end answers every read with ESC.
+// start of a sequence by a short wait, the terminal asked for a waiting
+// key at most once a millisecond. Redirected input is read as it is; its
+// end answers every read with ESC.
 #include "platform/keyboard.h"
 
 #include <poll.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
 
 #include "platform/breaks.h"
 #include "platform/console.h"
+#include "platform/hostpc.h"
 
 namespace pc {
 
@@ -24,6 +27,12 @@ namespace {
 // is one that nothing follows within this time.
 constexpr int followms = 30;
 
+// The READY waits test for ESC between every two reads of the line. On a
+// terminal each test is a system call that costs more than the read it
+// sits between; asked at most this often, a key is still seen within a
+// millisecond.
+constexpr uint64_t askns = 1000000;
+
 struct keyboardstate {
   bool terminal = false;
   bool raw = false;
@@ -32,6 +41,8 @@ struct keyboardstate {
   std::size_t head = 0;
   std::size_t tail = 0;
   bool ended = false;  // end of input, or a hung-up terminal
+  bool asked = false;
+  uint64_t askedat = 0;  // host ns of the terminal's last key test
   int pushed[16] = {};
   int npushed = 0;
 };
@@ -137,7 +148,18 @@ void kbdrestore() {
 bool kbhit() {
   servicecheck();
   conflush();
-  return kb.npushed > 0 || fill(0);
+  if (kb.npushed > 0 || kb.head < kb.tail) return true;
+  if (kb.terminal && !kb.ended) {
+    const uint64_t t = hostns();
+    if (kb.asked && t - kb.askedat < askns) return false;
+    kb.asked = true;
+    kb.askedat = t;
+  }
+  return fill(0);
+}
+
+bool inputended() {
+  return !kb.terminal && kb.ended && kb.npushed == 0 && kb.head == kb.tail;
 }
 
 int getch() {

@@ -12,7 +12,10 @@ constexpr int extkey = 0;       // an arrow, function or other multi-byte key
 
 void kbdinit();                 // raw mode on a terminal; called once
 void kbdrestore();              // terminal modes as they were
-bool kbhit();
+bool kbhit();                   // a terminal is asked at most once per ms
+// Standard input is no terminal and has ended, no key left: nobody can
+// ever press one.
+bool inputended();
 int getch();                    // blocks; no echo
 int getche();                   // blocks; echoes the key
 void ungetch(int key);

@@ -208,6 +208,55 @@ TEST(devices, ReadyWaitEndsOnlyWithEsc) {
   }
 }
 
+TEST(devices, ReadyWaitAtTheEndOfInputEndsAsEscAfterASecond) {
+  // Standard input has ended: no ESC can come. A chip that never gets
+  // ready is given up after one second of the machine's time, as ESC
+  // would; a whole write of chips that get ready by themselves, which
+  // lasts longer than that, is left alone.
+  struct row {
+    int16_t type;
+    bool neverready;
+    unsigned bytes;
+  };
+  for (const row& r : {row{c2051, true, 4}, row{c52, true, 4}, row{c2051, false, 2048}}) {
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " neverready " << r.neverready);
+    simboard sb;
+    sim::faults f;
+    f.neverready = r.neverready;
+    sb.start(r.type, f);
+    sb.attach();
+    for (unsigned a = 0; a < r.bytes; ++a) img.imagebuffer[a] = pattern(a);
+    img.datalength = r.bytes;
+    int code = 0;
+    const uint64_t t0 = sim::now();
+    {
+      keyinput keys("");
+      pc::conflush();
+      testing::internal::CaptureStdout();
+      try {
+        writepass();
+      } catch (const pc::programend& e) {
+        code = e.code;
+      }
+      pc::conflush();
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out.find("TERMINATED") != std::string::npos, r.neverready) << out;
+    }
+    const uint64_t spent = sim::now() - t0;
+    sb.stop();
+    EXPECT_EQ(sb.report("ucc"), "0");
+    EXPECT_EQ(sb.report("upp"), "off");
+    EXPECT_GT(spent, 1000000000u);
+    if (r.neverready) {
+      EXPECT_EQ(code, 2);
+      EXPECT_LT(spent, 1500000000u);  // given up after the second, not later
+    } else {
+      EXPECT_EQ(code, 0);
+      for (unsigned a = 0; a < r.bytes; ++a) ASSERT_EQ(sb.memory()[a], pattern(a)) << a;
+    }
+  }
+}
+
 TEST(devices, EraseTakesItsSettlingTimes) {
   // Power-up 50 + 50 ms, Ucc again and Upp 50 + 50 ms, the 30 ms strobe,
   // power-down 50 + 50 + 50 ms; the register traffic adds a few ms.

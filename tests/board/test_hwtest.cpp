@@ -59,6 +59,32 @@ TEST(hwtest, RunsEveryStepInOrder) {
   EXPECT_EQ(sb.report("led"), "off");
 }
 
+TEST(hwtest, LiveDisplayAtTheEndOfInputEndsAfterASecond) {
+  // Keys for every step up to the live display, then the input ends: the
+  // display runs one second of the machine's time, not for ever, and the
+  // key read after it ends the test as ESC does.
+  simboard sb;
+  sb.start(2);
+  sb.attach();
+  int code = -1;
+  const uint64_t t0 = sim::now();
+  constexpr size_t liveat = 12 + 5 + 10 + 16;  // supply, mode, data and address steps
+  std::string out = runhwtest(std::string(liveat, ' '), code);
+  const uint64_t spent = sim::now() - t0;
+  EXPECT_EQ(code, 1);
+  ASSERT_NE(out.find("    Adr: 8000   A15\n\rDATA In: "), std::string::npos) << out;
+  const std::string end = "\a\nTERMINATED\n";
+  const size_t liveline = std::string("\rDATA In: ff   READY: 1").size();
+  ASSERT_GT(out.size(), liveline + end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+  EXPECT_EQ(out.rfind("\rDATA In: "), out.size() - end.size() - liveline);
+  EXPECT_GT(spent, 1000000000u);
+  EXPECT_LT(spent, 1500000000u);
+  sb.stop();
+  EXPECT_EQ(sb.report("ucc"), "0");
+  EXPECT_EQ(sb.report("upp"), "off");
+}
+
 TEST(hwtest, EscAtTheFirstKeyWaitLeavesTheLinesAlone) {
   simboard sb;
   sb.start(2);

@@ -1,15 +1,30 @@
 // The keyboard: escape sequences as one key, a lone ESC, ESC before another
-// key, the end of redirected input, push-back, echo and the raw mode.
+// key, the end of redirected input, push-back, echo, the raw mode and how
+// often a terminal is asked for a waiting key.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "test_console_fds.h"
+
+// The test program is linked with poll wrapped: every poll of standard
+// input, the system call behind a key test, is counted here.
+std::atomic<unsigned> stdinpolls{0};
+
+extern "C" int __real_poll(pollfd* fds, nfds_t n, int timeout);
+extern "C" int __wrap_poll(pollfd* fds, nfds_t n, int timeout) {
+  if (n > 0 && fds[0].fd == STDIN_FILENO) ++stdinpolls;
+  return __real_poll(fds, n, timeout);
+}
 
 namespace {
 
@@ -133,6 +148,33 @@ TEST(KeysFromTerminal, RawModeAndBack) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
   EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
   EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
+}
+
+TEST(KeysFromTerminal, AskedAtMostOncePerMillisecond) {
+  using clock = std::chrono::steady_clock;
+  fdtest::ptypair pty(false);
+  fdtest::redirect redir{STDIN_FILENO, pty.slave};
+  pc::kbdinit();
+  // Key tests as fast as a READY wait makes them.
+  const unsigned before = stdinpolls;
+  const auto t0 = clock::now();
+  int hits = 0;
+  for (int i = 0; i < 200000; ++i) hits += pc::kbhit();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0);
+  EXPECT_EQ(hits, 0);
+  EXPECT_GE(stdinpolls - before, 1u);
+  EXPECT_LE(stdinpolls - before, unsigned(ms.count()) + 1);
+
+  // A key that has reached the terminal is seen by the first test a
+  // millisecond after the last one.
+  pty.type("k");
+  pollfd p{pty.slave, POLLIN, 0};
+  ASSERT_EQ(__real_poll(&p, 1, 10000), 1);
+  std::this_thread::sleep_for(std::chrono::microseconds(1100));
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_EQ(pc::getch(), 'k');
+  EXPECT_FALSE(pc::kbhit());
+  pc::kbdrestore();
 }
 
 }  // namespace
