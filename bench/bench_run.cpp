@@ -7,8 +7,11 @@
 // measured here). The waits the run actually spent are shown beside: a
 // wait may come out long, never short, so they are at least the nominal.
 // Virtual time: a full AT89C55 erase, write and verify, wall-clock seconds
-// against the 2 s target.
+// against the 2 s target, with its keys on a pipe and typed on a
+// pseudo-terminal, where every key test could be a system call.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +70,47 @@ double runseconds(const std::vector<std::string>& args, const std::string& keys)
   posix_spawn_file_actions_destroy(&fa);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "run failed: status %d\n", status);
+    std::exit(1);
+  }
+  return s;
+}
+
+// Runs the program on a pseudo-terminal and answers each prompt in turn
+// with a space once it shows; the output is read and dropped.
+double ptyseconds(const std::vector<std::string>& args, const std::vector<std::string>& prompts) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto t0 = clk::now();
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  std::size_t next = 0;
+  char buf[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0) break;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the program has ended: EIO
+    seen.append(buf, std::size_t(n));
+    if (next < prompts.size() && seen.find(prompts[next]) != std::string::npos) {
+      seen.clear();
+      ++next;
+      if (write(master, " ", 1) != 1) std::abort();
+    }
+    if (seen.size() > 4096) seen.erase(0, seen.size() - 256);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double s = std::chrono::duration<double>(clk::now() - t0).count();
+  close(master);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || next != prompts.size()) {
+    std::fprintf(stderr, "run on a terminal failed: status %d\n", status);
     std::exit(1);
   }
   return s;
@@ -163,13 +207,17 @@ int main() {
 
   std::string img = dir + "/c55.bin";
   writefile(img, 20480);
-  double s = runseconds({VELTRO_BIN, img, "/E", "/W", "/C", "/Q", "/D7", "--sim",
-                         "--sim-time=virtual", "--sim-chip=AT89C55",
-                         "--sim-state=" + dir + "/c55.state"},
-                        "  ");
+  const std::vector<std::string> c55 = {VELTRO_BIN, img, "/E", "/W", "/C", "/Q", "/D7", "--sim",
+                                        "--sim-time=virtual", "--sim-chip=AT89C55",
+                                        "--sim-state=" + dir + "/c55.state"};
+  double s = runseconds(c55, "  ");
   std::printf("AT89C55    virtual time: full erase, write, verify in %.3f s wall clock: "
               "%.3f of the 2 s target\n",
               s, s / 2.0);
+  double t = ptyseconds(c55, {"Insert IC", "READY."});
+  std::printf("AT89C55    virtual time on a pseudo-terminal: %.3f s wall clock, %.3f of the "
+              "run on a pipe (target <= 1.5)\n",
+              t, t / s);
   std::filesystem::remove_all(dir);
   return 0;
 }

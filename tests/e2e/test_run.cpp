@@ -210,6 +210,30 @@ TEST_F(Run, EscWhileTheChipNeverGetsReady) {
   expectclean();
 }
 
+// Batch use: the keys on a pipe, then its end, after which nobody can
+// press ESC. The waits that only a key ends stop after a second of the
+// machine's time as ESC would, instead of running for ever.
+TEST_F(Run, KeyOnlyWaitsEndWithTheInput) {
+  writefile(file("p.bin"), pattern(32));
+  {
+    piperesult r =
+        runpiped(args("AT89C2051", {"/G", "/W"}, {"--sim-fault=neverready"}), std::string(" "));
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("Address: 0000h"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TERMINATED"), std::string::npos) << r.out;
+    expectclean();
+  }
+  {
+    // A key for each step up to the live display.
+    piperesult r = runpiped(args("AT89C2051", {"/H"}), std::string(43, ' '));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("Adr: 8000   A15\n\rDATA In: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\a\nTERMINATED\n"), std::string::npos);
+    EXPECT_LT(r.out.size(), 1000000u);
+    expectclean();
+  }
+}
+
 TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
   // Real time, so that the write is still going when the break comes.
   writefile(file("p.bin"), pattern(2048));
