@@ -30,6 +30,20 @@ int16_t switchnumber(const char* s) {
   return static_cast<int16_t>(v);
 }
 
+// The microcontroller rows (first screen) or the EPROM rows (the EPROM
+// edition's second screen) of this edition's /D table.
+void devicelines(bool eproms) {
+  int count;
+  const devicerow* rows = catalogrows(count);
+  for (int i = 0; i < count; i++) {
+    if (!((rows[i].editions | rows[i].shortonly) & thisedition)) continue;
+    if ((rows[i].fam == family::eprom) != eproms) continue;
+    char line[64];
+    usageline(rows[i], thisedition, line, sizeof line);
+    pc::outprintf("%s\n", line);
+  }
+}
+
 void firstscreen() {
   pc::outprintf("Veltro Programmer  V %s \n", version);
   pc::outprintf("Veltro programmer team %s   %s\n", builddate, buildtime);
@@ -42,21 +56,47 @@ void firstscreen() {
   pc::outputs("/C....Compare\n");
   pc::outputs("/W1...Write memory lock bit 1\n");
   pc::outputs("/W2...Write memory lock bit 2\n");
-  pc::outputs("/W3...Write memory lock bit 3 (for AT89C51 and above)\n");
+  if constexpr (epromedition)
+    pc::outputs("/W3...Write memory lock bit 3\n");
+  else
+    pc::outputs("/W3...Write memory lock bit 3 (for AT89C51 and above)\n");
   pc::outputs("/S....read Signature\n");
   pc::outputs("/Dn...Device:\n");
-  int count;
-  const devicerow* rows = catalogrows(count);
-  for (int i = 0; i < count; i++) {
-    if (!((rows[i].editions | rows[i].shortonly) & thisedition)) continue;
-    char line[64];
-    usageline(rows[i], thisedition, line, sizeof line);
-    pc::outprintf("%s\n", line);
-  }
-  pc::outputs("                                            Press space for extra options...\n");
+  devicelines(false);
+  if constexpr (epromedition)
+    pc::outputs("                                                Press 2 for special options...\n");
+  else
+    pc::outputs("                                            Press space for extra options...\n");
+}
+
+// The EPROM edition's special options: the EPROM rows and the pulse
+// parameters as they stand after the switches read so far.
+void epromscreen() {
+  pc::outputs("/Pn...LPT Port 1\xF3n\xF3" "4 (default connected)\n");
+  pc::outputs("/An...repeAt if compare error 1\xF3n\xF3" "10 (default 0)\n");
+  pc::outputs("/F....Force all range\n");
+  pc::outputs("/Gn...Generate data n=1..test  n=2 or n=0..>00<\n");
+  pc::outputs("/M ...generate checksuM\n");
+  pc::outputs("/Q....Quiet\n");
+  pc::outputs("/Tn...Time constant for communication\n");
+  pc::outputs("/N....No check IO type\n");
+  pc::outputs("/U....Overwrite without asking\n");
+  pc::outputs("/H....Test HW\n");
+  pc::outputs("/Dn...Device:\n");
+  devicelines(true);
+  pc::outputs("/E....test Erased (for eprom)\n");
+  pc::outprintf("/Xn...first pulse lenght [0.1 ms] (%d.%d ms)\n", rs.pulselength / 10,
+                rs.pulselength % 10);
+  pc::outprintf("/Yn...max number of pulses [-] (%d)\n", rs.maxpulses);
+  pc::outprintf("/Zn...multiply constant for last pulse [-] (%d)\n", rs.lastpulsefactor);
+  pc::outputs("                                                              Press key...\n");
 }
 
 void secondscreen() {
+  if constexpr (epromedition) {
+    epromscreen();
+    return;
+  }
   pc::outputs("Extra options\n\n");
   pc::outputs("/Pn...LPT Port 1\xF3n\xF3" "4 (default connected port)\n");
   pc::outputs("/An...repeAt if compare error; 1\xF3n\xF3" "10 (default 0)\n");
@@ -112,11 +152,23 @@ void takeswitch(const char* arg) {
     case 'M': rs.checksum = 1; break;
     case 'Q': rs.quiet = 1; break;
     case 'T': rs.commconst = arg[2] ? n : timing.timeconst; break;
-    case 'O': rs.xtpowerup = 0; break;
+    case 'O':
+      if constexpr (epromedition) usagescreen();   // no /O: power-up never touches XT
+      rs.xtpowerup = 0;
+      break;
     case 'N': rs.checktype = 0; break;
     case 'U': rs.overwrite = 1; break;
     case 'H': rs.hwtest = 1; break;
-    case 'X': case 'Y': case 'Z': break;
+    // Accepted by both editions; only the EPROM edition's write uses them.
+    case 'X':
+      if constexpr (epromedition) rs.pulselength = n;
+      break;
+    case 'Y':
+      if constexpr (epromedition) rs.maxpulses = n == 0 ? 1 : n;
+      break;
+    case 'Z':
+      if constexpr (epromedition) rs.lastpulsefactor = n;
+      break;
     default: usagescreen();
   }
 }
@@ -149,7 +201,8 @@ void usagescreen() {
   pc::textattr(pc::lightgray);
   pc::clrscr();
   firstscreen();
-  if (pc::getch() == ' ') {
+  const int more = epromedition ? '2' : ' ';
+  if (pc::getch() == more) {
     pc::clrscr();
     secondscreen();
     pc::getch();

@@ -26,6 +26,10 @@ struct runsettings {
   int16_t checktype = 1;
   int16_t overwrite = 0;
   int16_t hwtest = 0;
+  // The EPROM write's pulse parameters (EPROM edition only).
+  int16_t pulselength = 10;       // one pulse, 0.1 ms
+  int16_t maxpulses = 15;         // pulses before the final one
+  int16_t lastpulsefactor = 3;    // the final pulse's multiplier
   char filename[80] = {};
 };
 

@@ -5,6 +5,49 @@
 #pragma once
 #include <cstdint>
 
+// Device types of the EPROM rows.
+constexpr int16_t type27c64 = 7;
+constexpr int16_t type27c128 = 8;
+constexpr int16_t type27c256 = 9;
+constexpr int16_t type27c512 = 10;
+constexpr int16_t type2716 = 11;
+constexpr int16_t type2732 = 12;
+
+// What a walk does with each byte.
+constexpr int walkread = 0;
+constexpr int walkblank = 1;
+constexpr int walkprogrammable = 2;
+constexpr int walkcompare = 3;
+
+constexpr int ctrlq = 17;
+
+struct epromstate {
+  uint32_t datalength = 0;   // bytes to write, test and compare
+  int16_t cycleok = 1;
+  int16_t blankok = 0;       // the last erased test found nothing
+  // The failure the last walk stopped on.
+  uint32_t failaddr = 0;
+  uint8_t failfound = 0;
+  uint8_t failexpected = 0;
+  int16_t maxused = 0;       // most pulses a byte of this write needed
+  int16_t maxtime = 0;       // maxused x pulselength, 0.1 ms
+  int lastkey = 0;           // the key the Ctrl-Q poll saw last
+};
+
+extern epromstate ep;
+
+// True when Ctrl-Q asks the walk or write to stop; any other key goes
+// back for the chip cycle's next ESC check, once.
+bool ctrlqpoll();
+// 1 when a byte of [start, end) failed (the failure record holds it).
+int epromwalk(uint32_t start, uint32_t end, int kind);
+// Every failing byte of [0, end) listed; the first sets comperror.
+void epromcheck(uint32_t end, int kind);
+void epromblanktest();
+void epromwrite();
+void epromreadout();
+void loadepromimage();
+
 // The EPROM chip cycle: erased test, programmability test, write, compare
 // with repeats, read to file; then back to the READY prompt.
 void epromchipcycle();

@@ -177,6 +177,13 @@ void clrscr() {
     put("\n");
 }
 
+void clreol() {
+  servicecheck();
+  if (!con.terminal) return;
+  render(visible(con.attr));
+  put("\x1b[K");
+}
+
 void hidecursor() {
   if (!con.terminal) return;
   put("\x1b[?25l");

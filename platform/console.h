@@ -23,6 +23,7 @@ int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void outputs(const char* s);    // standard output, no colour
 int outprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void clrscr();
+void clreol();                 // the rest of the line blank (nothing when redirected)
 void hidecursor();
 void normalcursor();
 void setblink(bool on);         // video BIOS 1003h: attribute bit 7 blinks

@@ -1,0 +1,330 @@
+// The EPROMs at their lines: the set-up of each type for reading and for
+// programming, the pulse and the read back of each type, the byte walk
+// with its four kinds, the check driver that lists every failing byte,
+// and pulse programming with the user's pulse parameters.
+#include "eprom/eprom.h"
+
+#include "app/conops.h"
+#include "app/runseq.h"
+#include "app/settings.h"
+#include "board/port.h"
+#include "board/timing.h"
+#include "catalog/catalog.h"
+#include "image/image.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timebase.h"
+
+epromstate ep;
+
+namespace {
+
+// The prog line doubles as A14 of the 27C256 and A15 of the 27C512; 0
+// for the types whose address the chain carries whole.
+uint32_t highboundary() {
+  if (dev.devicetype == type27c256) return 0x4000;
+  if (dev.devicetype == type27c512) return 0x8000;
+  return 0;
+}
+
+// Before the byte at the boundary the top address line goes high.
+void highaddress(uint32_t a) {
+  uint32_t top = highboundary();
+  if (top && (a >> 16) == 0 && a == top) progset();
+}
+
+// A pulse of t units of 10 us; one longer than the wait counts in one go
+// is given in pieces, so it never comes out short.
+void pulsewait(uint64_t t) {
+  constexpr uint64_t most = 0x7FFFFFFF;
+  for (; t > most; t -= most) wait10us(static_cast<int32_t>(most));
+  wait10us(static_cast<int32_t>(t));
+}
+
+// Reading: outputs enabled, the chip's supply at its read level, the top
+// address line for where the walk starts.
+void readsetup(uint32_t start) {
+  poweron();
+  dataoutres();
+  switch (dev.devicetype) {
+    case type27c64:
+    case type27c128:
+      progset();
+      setmode(0);
+      xtres();
+      return;
+    case type27c256:
+      if (start < 0x4000) progres(); else progset();
+      setmode(0);
+      xtres();
+      return;
+    case type27c512:
+      if (start < 0x8000) progres(); else progset();
+      setmode(0);
+      uppres();
+      xtres();
+      return;
+    case type2716:
+      setmode(0);
+      upp5set();
+      progres();
+      xtres();
+      return;
+    case type2732:
+      setmode(0);
+      uppres();
+      progres();
+      return;
+  }
+}
+
+// Programming, once per write: the 27C64, 27C128 and 27C256 stay at
+// 12.5 V throughout, the 27C512 and 2732 wait at 5 V for their pulses,
+// the 2716 takes the outside supply for the whole write.
+void writesetup() {
+  poweron();
+  switch (dev.devicetype) {
+    case type27c64:
+    case type27c128:
+      setmode(0);
+      xtset();
+      progset();
+      uccuppon();
+      return;
+    case type27c256:
+      setmode(1);
+      xtset();
+      progres();
+      uccuppon();
+      return;
+    case type27c512:
+      setmode(0);
+      xtset();
+      progres();
+      dev.upp5v = 1;
+      uccuppon();
+      return;
+    case type2716:
+      setmode(0);
+      xtset();
+      progres();
+      uppoff();
+      setmode(2);
+      pc::delayms(50);
+      return;
+    case type2732:
+      setmode(0);
+      progset();
+      dev.upp5v = 1;
+      uccuppon();
+      return;
+  }
+}
+
+// One pulse of t units, from driving the data to releasing it. The
+// 27C512 gets 12.5 V only inside the pulse; after its final pulse Upp
+// stays up until the final read back takes it off.
+void pulse(uint64_t t, bool final) {
+  dataoutset();
+  switch (dev.devicetype) {
+    case type27c64:
+    case type27c128:
+      progres();
+      pulsewait(t);
+      progset();
+      break;
+    case type27c256:
+      setmode(0);
+      pulsewait(t);
+      setmode(1);
+      break;
+    case type27c512:
+      dev.upp5v = 0;
+      uppon();
+      xtres();
+      pulsewait(t);
+      xtset();
+      dev.upp5v = 1;
+      if (!final) uppoff();
+      break;
+    case type2716:
+      progset();
+      pulsewait(t);
+      progres();
+      break;
+    case type2732:
+      uppoff();
+      setmode(2);
+      wait10us(5);
+      progres();
+      pulsewait(t);
+      progset();
+      setmode(0);
+      wait10us(50);
+      break;
+  }
+  dataoutres();
+}
+
+// The byte just programmed. The 27C512 verifies with VPP removed and
+// goes back to 5 V after its final read back.
+uint8_t readback(bool final) {
+  uint8_t b = 0;
+  switch (dev.devicetype) {
+    case type27c64:
+    case type27c128:
+    case type27c256:
+    case type2716:
+      xtres();
+      b = datain();
+      xtset();
+      return b;
+    case type27c512:
+      if (final) uppoff();
+      xtres();
+      b = datain();
+      xtset();
+      if (final) uppon();
+      return b;
+    case type2732:
+      progres();
+      b = datain();
+      progset();
+      return b;
+  }
+  return b;
+}
+
+void writeend() {
+  if (dev.devicetype == type2716) {
+    uppoff();
+    setmode(0);
+    pc::delayms(50);
+    return;
+  }
+  uppres();
+}
+
+// The byte against what the kind expects; false on a failure.
+bool evaluate(int kind, uint16_t a, uint8_t b, uint8_t& expected) {
+  switch (kind) {
+    case walkread:
+      img.epromimage[a] = b;
+      return true;
+    case walkblank:
+      expected = 0xFF;
+      return b == 0xFF;
+    case walkprogrammable:
+      expected = img.epromimage[a];
+      return (expected & ~b) == 0;
+    case walkcompare:
+      expected = img.epromimage[a];
+      return b == expected;
+  }
+  return true;
+}
+
+}  // namespace
+
+int epromwalk(uint32_t start, uint32_t end, int kind) {
+  int failed = 0;
+  readsetup(start);
+  for (uint32_t a = start; a < end; a++) {
+    highaddress(a);
+    chain.chainaddr = static_cast<uint16_t>(a);
+    chainsend();
+    pc::cprintf("\r%04Xh", static_cast<unsigned>(chain.chainaddr));
+    uint8_t b = datain();
+    uint8_t expected = 0;
+    if (!evaluate(kind, chain.chainaddr, b, expected)) {
+      ep.failaddr = a;
+      ep.failfound = b;
+      ep.failexpected = expected;
+      failed = 1;
+      break;
+    }
+    if (ctrlqpoll()) break;
+  }
+  pc::cprintf("\r");
+  poweroff();
+  return failed;
+}
+
+// Each failing byte restarts the walk after it, set-up and all. When no
+// repeat follows, the first failure waits for a key.
+void epromcheck(uint32_t end, int kind) {
+  uint32_t from = 0;
+  while (epromwalk(from, end, kind)) {
+    pc::textattr(pc::lightred);
+    pc::cprintf("\r%04Xh", static_cast<unsigned>(ep.failaddr & 0xFFFF));
+    pc::cprintf(":   Expected: %02Xh Found: %02Xh\r\n", ep.failexpected, ep.failfound);
+    if (!run.comperror) {
+      run.comperror = 1;
+      if (repeatallowed()) {
+        sweep(1, 2000, 5000, 100, 100, 3);
+      } else {
+        sweep(2, 300, 3000, 100, 100, 10);
+        pc::textattr(pc::lightgray);
+        pc::cprintf("\rAny key...\r");
+        pc::getch();
+        pc::cprintf("\r            \r");
+      }
+    }
+    if (!listingkey()) return;
+    from = ep.failaddr + 1;
+  }
+}
+
+void epromblanktest() { epromcheck(dev.epromsize, walkblank); }
+
+void epromreadout() { epromwalk(0, dev.epromsize, walkread); }
+
+// Pulses of pulselength tenths of a millisecond until the byte reads back
+// right, at most maxpulses; then the over-programming pulse of n times
+// pulselength times lastpulsefactor; the final read back decides.
+void epromwrite() {
+  uint32_t end = rs.forceall ? dev.epromsize : ep.datalength;
+  writesetup();
+  ep.maxused = 0;
+  ep.maxtime = 0;
+  const uint64_t looppulse = static_cast<uint64_t>(rs.pulselength) * 10;
+  for (uint32_t a = 0; a < end; a++) {
+    highaddress(a);
+    chain.chainaddr = static_cast<uint16_t>(a);
+    uint8_t b = img.epromimage[chain.chainaddr];
+    pc::cprintf("\r%04lXh ", static_cast<unsigned long>(a));
+    if (b == 0xFF) continue;
+    setdata(b);
+    int16_t n = 0;
+    while (n < rs.maxpulses) {
+      pulse(looppulse, false);
+      uint8_t got = readback(false);
+      n++;
+      if (got == b) break;
+    }
+    if (n > ep.maxused) {
+      ep.maxused = n;
+      ep.maxtime = static_cast<int16_t>(n * rs.pulselength);
+    }
+    maxtrunning(ep.maxtime);
+    if (rs.lastpulsefactor != 0)
+      pulse(static_cast<uint64_t>(n) * looppulse * static_cast<uint64_t>(rs.lastpulsefactor),
+            true);
+    uint8_t got = readback(true);
+    if (got != b) {
+      pc::textattr(pc::lightred);
+      pc::cprintf("\r\n%04X: Expected: %02X  Found: %02X\r\n",
+                  static_cast<unsigned>(chain.chainaddr), b, got);
+      sweep(2, 300, 3000, 100, 100, 10);
+      ep.cycleok = 0;
+      break;
+    }
+    if (ctrlqpoll()) break;
+  }
+  pc::cprintf("\r");
+  pc::clreol();
+  maxtclosing(ep.maxtime);
+  writeend();
+  dataoutres();
+  poweroff();
+}
