@@ -142,9 +142,11 @@ bool start(const config& cfg, std::string& err) {
       if (b) b->trace(0);
     m.trace.setreal(m.speakersig, 0, 0);
   }
+  // A refused chip still leaves the report of the run it ends: nothing in
+  // the socket, the lines off.
   if (!cfg.chip.empty() && cfg.chip != "none" && !insertchip(cfg.chip, err)) {
-    m.trace.close();
-    teardown();
+    m.running = true;
+    stop();
     return false;
   }
   // The chip's pins join the trace when it is inserted; a socket that waits

@@ -217,6 +217,12 @@ TEST_F(faulttest, WrongSizeRefusedUntouched) {
   EXPECT_NE(err.find("2048"), std::string::npos) << err;
   EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(1000, 'x'));
   EXPECT_FALSE(sim::running());
+  // The refused run leaves its report all the same: an empty socket, off.
+  const std::string r = simtest::slurp(cfg.reportfile);
+  EXPECT_EQ(simtest::reportvalue(r, "chip"), "none") << r;
+  EXPECT_EQ(simtest::reportvalue(r, "errors"), "0") << r;
+  EXPECT_EQ(simtest::reportvalue(r, "ucc"), "0") << r;
+  EXPECT_EQ(simtest::reportvalue(r, "upp"), "off") << r;
 }
 
 TEST_F(faulttest, DefaultStateUnderXdgStateHome) {
