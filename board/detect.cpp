@@ -32,6 +32,7 @@ void portsearch() {
     // /Pn took its table word as it was read; an empty entry is no port.
     if (rs.portbase == 0) rs.portnumber = 0;
     setports(rs.portbase);
+    pc::portchosen(rs.portbase);
     return;
   }
   for (int n = 4; n >= 1; --n) {
@@ -40,10 +41,12 @@ void portsearch() {
     setports(rs.portbase);
     if (boardcheck()) {
       rs.portnumber = int16_t(n);
+      pc::portchosen(rs.portbase);
       return;
     }
   }
   rs.portnumber = 0;
+  pc::portchosen(0);
 }
 
 void portline() {

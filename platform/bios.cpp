@@ -1,9 +1,11 @@
 // The BIOS data area of the machine in use. On the real PC the LPT table
-// is the one built at start-up and the tick count follows the emulated
-// timer channel 0; cli holds one reading of it until sti.
+// is the one opened at start-up, each port claimed at the first read of
+// its word, and the tick count follows the emulated timer channel 0; cli
+// holds one reading of it until sti.
 #include "platform/bios.h"
 
 #include "platform/hostpc.h"
+#include "platform/lpttable.h"
 
 namespace pc {
 
@@ -23,10 +25,14 @@ uint32_t ticksnow() {
 uint16_t biosword(uint16_t offset) {
   if (host.simulator) return sim::biosword(offset);
   if (offset >= lptfirst && offset <= lptlast && !(offset & 1))
-    return host.lpt[(offset - lptfirst) / 2].base;
+    return lptword((offset - lptfirst) / 2);
   if (offset == tickslow) return static_cast<uint16_t>(ticksnow());
   if (offset == tickshigh) return static_cast<uint16_t>(ticksnow() >> 16);
   return 0;
+}
+
+void portchosen(uint16_t base) {
+  if (!host.simulator) keeplpt(base);
 }
 
 void disable() {

@@ -8,6 +8,9 @@
 namespace pc {
 
 uint16_t biosword(uint16_t offset);
+// The port the program has chosen (0: none). On the real PC every other
+// port it claimed is given back, so a printer on it can print again.
+void portchosen(uint16_t base);
 void disable();                 // cli: holds the tick count for the next reads
 void enable();                  // sti
 

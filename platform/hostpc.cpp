@@ -51,13 +51,27 @@ uint64_t hosttimerns() {
   return hostns() - host.timerorigin;
 }
 
+namespace {
+
+void dropport(lptport& p) {
+  if (p.fd >= 0) {
+    if (p.claimed) ioctl(p.fd, PPRELEASE);
+    close(p.fd);
+  }
+  p = lptport{};
+}
+
+}  // namespace
+
 void releaselpt() {
+  for (lptport& p : host.lpt) dropport(p);
+}
+
+void keeplpt(uint16_t base) {
   for (lptport& p : host.lpt) {
-    if (p.fd >= 0) {
-      ioctl(p.fd, PPRELEASE);
-      close(p.fd);
-    }
-    p = lptport{};
+    if (base && p.base == base) continue;
+    dropport(p);
+    p.looked = true;
   }
 }
 

@@ -16,9 +16,15 @@ namespace pc {
 enum class ioroute : uint8_t { host, sim, record };
 
 // One LPT port of the real PC: its base address and how it is reached.
+// A ppdev port is opened at start-up and claimed only when the program
+// first reads its table word; until then its registers are not reached.
 struct lptport {
   uint16_t base = 0;        // 0: no such port
-  int fd = -1;              // the claimed /dev/parportN, or -1 for direct I/O
+  int fd = -1;              // the opened /dev/parportN, or -1 for direct I/O
+  bool claimed = false;     // PPCLAIM holds it
+  bool looked = false;      // the program has read its table word
+  bool lost = false;        // a register access failed: the port is gone
+  std::string problem;      // why it cannot be used, named at the first look
 };
 
 enum class iomode : uint8_t { ppdev, direct };
@@ -56,5 +62,7 @@ uint64_t hosttimerns();
 
 // Drops the LPT table: ports released and closed.
 void releaselpt();
+// Every port but the one at base released and closed (base 0: all).
+void keeplpt(uint16_t base);
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // Building the LPT table of the real PC from ppdev's device files and the
 // base addresses the parport driver shows under /proc, or from --lpt
-// addresses for direct I/O.
+// addresses for direct I/O; claiming a port when the program looks at it.
 #include "platform/lpttable.h"
 
 #include <fcntl.h>
@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/console.h"
+
 namespace pc {
 
 namespace {
@@ -29,7 +31,13 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-std::string reasonfix(int err) {
+// Why open or the claim refused the port, and what frees it. An open
+// fails with ENXIO or ENODEV when ppdev is not loaded; the claim fails
+// with ENXIO when another driver (lp) or program has the port registered,
+// so that no exclusive access can be granted.
+enum class stage { open, claim };
+
+std::string reasonfix(int err, stage at) {
   std::string s = std::strerror(err);
   switch (err) {
     case EACCES:
@@ -39,6 +47,10 @@ std::string reasonfix(int err) {
       return s + ": another driver (lp, a printer daemon) holds it; stop the printer service"
                  " or unload lp (sudo rmmod lp)";
     case ENXIO:
+      if (at == stage::claim)
+        return s + ": another driver or program holds the port; unload the printer driver"
+                   " (sudo rmmod lp) or stop the program that uses the port";
+      return s + ": load the ppdev driver (sudo modprobe ppdev)";
     case ENODEV:
       return s + ": load the ppdev driver (sudo modprobe ppdev)";
     case ENOTTY:
@@ -54,6 +66,8 @@ std::string lptname(int n, const std::string& what) {
   return "LPT" + std::to_string(n + 1) + " (" + what + ")";
 }
 
+std::string devname(int n) { return "/dev/parport" + std::to_string(n); }
+
 }  // namespace
 
 uint16_t baseaddr(const std::string& path) {
@@ -63,61 +77,82 @@ uint16_t baseaddr(const std::string& path) {
   return static_cast<uint16_t>(v);
 }
 
-lptscan lpttable(const std::string& root) {
-  lptscan scan;
+std::array<lptport, 4> lpttable(const std::string& root) {
+  std::array<lptport, 4> ports{};
   for (int n = 0; n < 4; ++n) {
     const std::string num = std::to_string(n);
-    const std::string dev = root + "/dev/parport" + num;
+    const std::string dev = root + devname(n);
     const std::string procdir = root + "/proc/sys/dev/parport/parport" + num;
-    const std::string shown = "/dev/parport" + num;
     const bool devthere = exists(dev);
     const bool procthere = exists(procdir);
+    lptport& p = ports[n];
     if (!devthere && !procthere) continue;
     if (!devthere) {
-      scan.messages.push_back(lptname(n, shown) +
-                              ": no device file: load the ppdev driver (sudo modprobe ppdev)");
+      p.problem = lptname(n, devname(n)) +
+                  ": no device file: load the ppdev driver (sudo modprobe ppdev)";
       continue;
     }
     const uint16_t base = baseaddr(procdir + "/base-addr");
     if (!base) {
-      scan.messages.push_back(lptname(n, shown) + ": no base address in /proc/sys/dev/parport/parport" +
-                              num + "/base-addr: the parport driver does not show this port");
+      p.problem = lptname(n, devname(n)) + ": no base address in /proc/sys/dev/parport/parport" +
+                  num + "/base-addr: the parport driver does not show this port";
       continue;
     }
     const int fd = open(dev.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-      scan.messages.push_back(lptname(n, shown) + ": " + reasonfix(errno));
+      p.problem = lptname(n, devname(n)) + ": " + reasonfix(errno, stage::open);
       continue;
     }
-    if (ioctl(fd, PPEXCL) != 0 || ioctl(fd, PPCLAIM) != 0) {
-      scan.messages.push_back(lptname(n, shown) + ": " + reasonfix(errno));
-      close(fd);
-      continue;
-    }
-    scan.ports[n] = {base, fd};
+    p.base = base;
+    p.fd = fd;
   }
-  return scan;
+  return ports;
 }
 
-lptscan lptdirect(const std::array<uint16_t, 4>& bases) {
-  lptscan scan;
+std::array<lptport, 4> lptdirect(const std::array<uint16_t, 4>& bases) {
+  std::array<lptport, 4> ports{};
   for (int n = 0; n < 4; ++n) {
     if (!bases[n]) continue;
     char addr[8];
     std::snprintf(addr, sizeof addr, "%03Xh", bases[n]);
 #if defined(__x86_64__) || defined(__i386__)
     if (ioperm(bases[n], 3, 1) == 0) {
-      scan.ports[n] = {bases[n], -1};
+      ports[n].base = bases[n];
       continue;
     }
     const int err = errno;
-    scan.messages.push_back(lptname(n, addr) + ": direct I/O refused: " + std::strerror(err) +
-                            ": it needs root or CAP_SYS_RAWIO");
+    ports[n].problem = lptname(n, addr) + ": direct I/O refused: " + std::strerror(err) +
+                       ": it needs root or CAP_SYS_RAWIO";
 #else
-    scan.messages.push_back(lptname(n, addr) + ": direct I/O needs an x86 PC; use ppdev");
+    ports[n].problem = lptname(n, addr) + ": direct I/O needs an x86 PC; use ppdev";
 #endif
   }
-  return scan;
+  return ports;
+}
+
+bool lptclaim(lptport& p, int n) {
+  if (ioctl(p.fd, PPEXCL) == 0 && ioctl(p.fd, PPCLAIM) == 0) {
+    p.claimed = true;
+    return true;
+  }
+  const std::string problem = lptname(n, devname(n)) + ": " + reasonfix(errno, stage::claim);
+  close(p.fd);
+  p = lptport{};
+  p.problem = problem;
+  return false;
+}
+
+uint16_t lptword(int n) {
+  lptport& p = host.lpt[n];
+  if (!p.looked) {
+    p.looked = true;
+    if (p.problem.empty() && p.fd >= 0) lptclaim(p, n);
+    if (!p.problem.empty()) {
+      conflush();
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, p.problem.c_str());
+    }
+  }
+  return p.problem.empty() && !p.lost ? p.base : 0;
 }
 
 bool droprights(std::string& msg) {

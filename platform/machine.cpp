@@ -2,10 +2,7 @@
 // console, keyboard and signals, and taking it down at the end.
 #include "platform/machine.h"
 
-#include <errno.h>
-
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -147,15 +144,11 @@ bool consistent(machineoptions& o, std::string& msg) {
   return true;
 }
 
-void report(const std::vector<std::string>& messages) {
-  for (const std::string& m : messages)
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, m.c_str());
-}
-
+// The ports are opened with the rights the program was started with, then
+// those rights go; a port is claimed, or its problem named, only when the
+// program looks at it, so a usage screen touches none.
 bool realpcstart(std::string& msg) {
-  lptscan scan = host.options.io == iomode::direct ? lptdirect(host.options.lpt) : lpttable("");
-  host.lpt = scan.ports;
-  report(scan.messages);
+  host.lpt = host.options.io == iomode::direct ? lptdirect(host.options.lpt) : lpttable("");
   return droprights(msg);
 }
 

@@ -13,6 +13,7 @@ void portsearch() {
   if (rs.portnumber != 0) {
     if (rs.portbase == 0) rs.portnumber = 0;
     setports(rs.portbase);
+    pc::portchosen(rs.portbase);
     return;
   }
   for (int n = 4; n >= 1; --n) {
@@ -21,10 +22,12 @@ void portsearch() {
     setports(rs.portbase);
     if (looptest()) {
       rs.portnumber = static_cast<int16_t>(n);
+      pc::portchosen(rs.portbase);
       return;
     }
   }
   rs.portnumber = 0;
+  pc::portchosen(0);
 }
 
 }  // namespace kandip

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/lpttable.h"
 
@@ -39,6 +40,23 @@ class faketree : public ::testing::Test {
   fs::path root;
 };
 
+// The table as the program finds it: every port opened and then claimed,
+// with the problems named.
+struct scanned {
+  std::array<pc::lptport, 4> ports;
+  std::vector<std::string> messages;
+};
+
+scanned scan(const std::string& root) {
+  scanned s{pc::lpttable(root), {}};
+  for (int n = 0; n < 4; ++n) {
+    pc::lptport& p = s.ports[n];
+    if (p.problem.empty() && p.fd >= 0) pc::lptclaim(p, n);
+    if (!p.problem.empty()) s.messages.push_back(p.problem);
+  }
+  return s;
+}
+
 int count(const std::vector<std::string>& messages, const std::string& part) {
   int n = 0;
   for (const auto& m : messages) n += m.find(part) != std::string::npos;
@@ -46,7 +64,7 @@ int count(const std::vector<std::string>& messages, const std::string& part) {
 }
 
 TEST_F(faketree, NoPortsNoMessages) {
-  const pc::lptscan scan = pc::lpttable(root.string());
+  const scanned scan = ::scan(root.string());
   EXPECT_TRUE(scan.messages.empty());
   for (const auto& p : scan.ports) {
     EXPECT_EQ(p.base, 0);
@@ -66,7 +84,7 @@ TEST_F(faketree, UnusablePortsAreNamedOnceAndLeftOutOfTheTable) {
   procport(2, "");
   procport(3, "956\t-1\n");
 
-  const pc::lptscan scan = pc::lpttable(root.string());
+  const scanned scan = ::scan(root.string());
   ASSERT_EQ(scan.messages.size(), 4u);
   EXPECT_EQ(count(scan.messages, "LPT1 (/dev/parport0): "), 1);
   EXPECT_EQ(count(scan.messages, "not a ppdev parallel port"), 2);
@@ -83,7 +101,7 @@ TEST_F(faketree, UnusablePortsAreNamedOnceAndLeftOutOfTheTable) {
 TEST_F(faketree, TheMessageGivesTheReason) {
   write("dev/parport0", "");
   procport(0, "888\n");
-  const pc::lptscan scan = pc::lpttable(root.string());
+  const scanned scan = ::scan(root.string());
   ASSERT_EQ(scan.messages.size(), 1u);
   EXPECT_EQ(scan.messages[0],
             "LPT1 (/dev/parport0): Inappropriate ioctl for device: "
