@@ -89,7 +89,12 @@ int peek() { return kb.buf[kb.head]; }
 
 int readkey() {
   if (kb.npushed > 0) return kb.pushed[--kb.npushed];
-  if (!fill(-1)) return esckey;
+  if (!fill(-1)) {
+    // A hang-up raises SIGHUP as it ends the input: a pending signal goes
+    // before the ESC that the end makes up.
+    servicecheck();
+    return esckey;
+  }
   int b = take();
   if (b != esckey) return b;
   // Redirected input has no typing pauses: only bytes already there count.

@@ -225,8 +225,8 @@ ptyrun::~ptyrun() {
     std::lock_guard lk(m_);
     stop_ = true;
   }
-  thread_.join();
-  ::close(master_);
+  if (thread_.joinable()) thread_.join();
+  if (master_ >= 0) ::close(master_);
 }
 
 void ptyrun::reader() {
@@ -344,6 +344,32 @@ int ptyrun::finish(double seconds) {
   std::unique_lock lk(m_);
   cv_.wait_until(lk, after(5.0), [this] { return eof_; });
   return status_;
+}
+
+bool ptyrun::waitkeyread(double seconds) {
+  auto deadline = after(seconds);
+  while (!inkeyread(pid_)) {
+    if (clock::now() >= deadline) {
+      ADD_FAILURE() << "the program never waited for a key; its output:\n" << text();
+      return false;
+    }
+    ::usleep(2000);
+  }
+  return true;
+}
+
+void ptyrun::hangup() {
+  {
+    std::lock_guard lk(m_);
+    stop_ = true;
+  }
+  thread_.join();
+  ::close(master_);
+  master_ = -1;
+  std::lock_guard lk(m_);
+  eof_ = true;
+  ++inputs_;
+  cv_.notify_all();
 }
 
 void ptyrun::signal(int signo) {

@@ -76,6 +76,12 @@ class ptyrun {
   // that no typed key is left for, is killed: a test failure, -1.
   int finish(double seconds = deftimeout);
   void signal(int signo);
+  // Waits until the program sits in a key read that only a key ends.
+  bool waitkeyread(double seconds = deftimeout);
+  // The terminal hangs up, as when its window is closed: the program, its
+  // session leader, gets SIGHUP and the end of its input. The output it
+  // writes after this is not seen.
+  void hangup();
 
   std::string raw() const;     // output as sent
   std::string text() const;    // all output, stripped

@@ -342,6 +342,17 @@ TEST_F(Kandip, SignalsSwitchTheSocketOff) {
   }
 }
 
+// The terminal hangs up at the insert prompt: 128 + SIGHUP, not the ESC
+// that the end of the input makes up.
+TEST_F(Kandip, HangUpAtTheInsertPrompt) {
+  ptyrun p(kandip, args("AT89C2051", {"/E"}));
+  ASSERT_TRUE(p.waitfor("Insert IC and press space ..."));
+  ASSERT_TRUE(p.waitkeyread());
+  p.hangup();
+  EXPECT_EQ(p.finish(), 128 + SIGHUP);
+  expectclean();
+}
+
 // A signal in the hardware test while Ucc and Upp are on: socket off.
 TEST_F(Kandip, SignalInTheHardwareTest) {
   for (int signo : {SIGINT, SIGTERM}) {

@@ -274,6 +274,19 @@ TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
   }
 }
 
+// The terminal hangs up while the program waits at Insert IC: the SIGHUP
+// goes before the ESC that the end of the input makes up.
+TEST_F(Run, HangUpAtInsertIC) {
+  writefile(file("p.bin"), pattern(32));
+  ptyrun p(args("AT89C2051", {file("p.bin"), "/W"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  ASSERT_TRUE(p.waitkeyread());
+  p.hangup();
+  EXPECT_EQ(p.finish(), 128 + SIGHUP);
+  expectclean();
+  EXPECT_EQ(readfile(state()), ff(2048));
+}
+
 TEST_F(Run, EraseAndReadABlankDevice) {
   writefile(state(), pattern(2048));
   EXPECT_EQ(simple(args("AT89C2051", {file("out.bin"), "/E", "/R"})), 0) << last;
