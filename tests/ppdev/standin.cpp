@@ -13,6 +13,7 @@ options ppdevrun::through(const portsetup& s, const std::string& report) const {
   if (!s.extra.empty()) cfg += ";" + s.extra;
   options o;
   o.env = {std::string("LD_PRELOAD=") + PPDEVSIM_PRELOAD, "PPDEVSIM=" + cfg};
+  o.dir = dir.path();  // a relative file name stays out of the source tree
   return o;
 }
 

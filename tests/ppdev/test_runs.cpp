@@ -80,7 +80,9 @@ class Runs : public ppdevrun {
                                   std::string("--sim-chip=") + c.chip};
     if (*c.fault) a.push_back(std::string("--sim-fault=") + c.fault);
     for (const std::string& s : dosargs(c)) a.push_back(s);
-    outcome r = play(c, a, {});
+    options o;
+    o.dir = simdir.path();
+    outcome r = play(c, a, o);
     r.chip = readfile(simdir.file("chip.bin"));
     r.out = readfile(file("out.bin"));
     return r;
