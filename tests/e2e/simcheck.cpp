@@ -89,7 +89,7 @@ void simrun::expectclean() const {
 }
 
 int simrun::simple(const std::vector<std::string>& a, const std::string& answer) {
-  ptyrun p(a);
+  ptyrun p(program, a);
   EXPECT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
   p.send(" ");
   if (!answer.empty()) {

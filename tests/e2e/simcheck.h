@@ -39,6 +39,8 @@ class simrun : public ::testing::Test {
   std::string meta() const { return dir.file("chip.bin.meta"); }
   std::string reportfile() const { return dir.file("report.txt"); }
   std::string file(const char* name) const { return dir.file(name); }
+  // The program that simple() runs.
+  std::string program = programpath();
 
   // Machine options for the chip, then the extra machine options, then the
   // programmer's own arguments.
