@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "loadfile/loadfile.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
 #include "small/runseq.h"
@@ -11,10 +12,15 @@
 int main(int argc, char** argv) {
   std::string msg;
   pc::ownboard(sim::portkind::small);
+  if (!lf::takeformat(argc, argv, msg)) {
+    std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+    return kandip::rcusage;
+  }
   switch (pc::takeoptions(argc, argv, msg)) {
     case pc::optresult::help:
       kandip::usagetext();
       std::fputs(pc::optionshelp(), stdout);
+      std::fputs(lf::formathelp(), stdout);
       return 0;
     case pc::optresult::version:
       std::puts("kandip 1.5");

@@ -4,7 +4,9 @@
 #include "small/image.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -17,10 +19,52 @@ imagestate img;
 
 namespace {
 
-[[noreturn]] void readingerror() {
+// The console's error, then the file, line and fault on standard error.
+[[noreturn]] void fileerror(const char* text, const lf::fault* why) {
   pc::textattr(pc::lightred);
-  pc::cprintf("\a\nFile reading error\n\r");
+  pc::cprintf("%s", text);
+  if (why) {
+    pc::conflush();
+    std::fprintf(stderr, "kandip: %s\n", lf::faultline(rs.filename, *why).c_str());
+  }
   removeexit(rcfail);
+}
+
+[[noreturn]] void readingerror(const lf::fault* why = nullptr) {
+  fileerror("\a\nFile reading error\n\r", why);
+}
+
+[[noreturn]] void writingerror(const lf::fault* why = nullptr) {
+  fileerror("\a\nFile writing error\n\r", why);
+}
+
+std::string filetext() {
+  pc::binfile f;
+  openinput(f);
+  std::string text;
+  for (int b; (b = f.getbyte()) >= 0;) text.push_back(static_cast<char>(b));
+  f.close();
+  return text;
+}
+
+// Records fill the buffer at their addresses, FFh where the file has
+// none; the length is the highest address + 1.
+uint32_t takerecords() {
+  if (!img.preloaded) preloadimage();
+  img.preloaded = false;
+  std::memset(img.imagebuffer, 0xFF, sizeof img.imagebuffer);
+  std::memcpy(img.imagebuffer, img.loaded.bytes.data(), img.loaded.bytes.size());
+  return img.loaded.length;
+}
+
+void lengthline(int64_t size) {
+  pc::textattr(pc::magenta);
+  pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
+  if (size > rs.devicesize) {
+    sweep(5, 500, 4000, 500, 500, 4);
+    pc::textattr(pc::blink | pc::lightred);
+    pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
+  }
 }
 
 // Bytes from address 0 up, at most n; none at all is a reading error.
@@ -46,18 +90,18 @@ void fillbuffers() {
 // entry (a pipe), or when the entry's size is not what the read brings,
 // the length is what was read.
 void loadforwrite() {
+  if (lf::formatof(rs.filename) != lf::format::raw) {
+    uint32_t size = takerecords();
+    img.datalength = size > rs.devicesize ? rs.devicesize : static_cast<uint16_t>(size);
+    lengthline(size);
+    return;
+  }
   int64_t size = pc::filesize(rs.filename);
   uint16_t expect = rs.devicesize;
   if (size >= 0) {
     img.datalength = size > rs.devicesize ? rs.devicesize : static_cast<uint16_t>(size);
     expect = img.datalength;
-    pc::textattr(pc::magenta);
-    pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
-    if (size > rs.devicesize) {
-      sweep(5, 500, 4000, 500, 500, 4);
-      pc::textattr(pc::blink | pc::lightred);
-      pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
-    }
+    lengthline(size);
   }
   pc::binfile f;
   openinput(f);
@@ -67,6 +111,15 @@ void loadforwrite() {
 }
 
 void loadforcompare(uint16_t n) {
+  if (lf::formatof(rs.filename) != lf::format::raw) {
+    uint32_t size = takerecords();
+    if (size < n) {
+      pc::textattr(pc::magenta);
+      pc::cprintf("File length: %d bytes\n\r", static_cast<int>(size));
+      img.datalength = static_cast<uint16_t>(size);
+    }
+    return;
+  }
   pc::binfile f;
   openinput(f);
   uint16_t got = readinto(f, n);
@@ -84,7 +137,19 @@ void openinput(pc::binfile& f) {
   removeexit(rcfail);
 }
 
-void openoutput(pc::binfile& f) {
+void preloadimage() {
+  lf::format fmt = lf::formatof(rs.filename);
+  if (fmt == lf::format::raw) return;
+  std::string text = filetext();
+  lf::fault why;
+  if (!lf::readimage(fmt, text, rs.devicesize, img.loaded, why)) readingerror(&why);
+  img.preloaded = true;
+}
+
+namespace {
+
+// The question for an existing file: the mode to open it in.
+pc::openmode outputmode() {
   pc::openmode mode = pc::openmode::write;
   pc::binfile probe;
   if (probe.open(rs.filename, pc::openmode::read)) {
@@ -101,9 +166,45 @@ void openoutput(pc::binfile& f) {
       removeexit(rcusage);
     }
   }
+  return mode;
+}
+
+void openoutputas(pc::binfile& f, pc::openmode mode) {
   if (f.open(rs.filename, mode)) return;
   pc::outprintf("\nError in open '%s' for writing\a\n", rs.filename);
   removeexit(rcfail);
+}
+
+}  // namespace
+
+void openoutput(pc::binfile& f) { openoutputas(f, outputmode()); }
+
+// A HEX or S-record file cannot grow past its end record: A puts the new
+// dump after the data the file holds (as appending does to a raw file)
+// and writes the file anew, one valid file with both.
+void saveimage(const uint8_t* data, uint16_t size) {
+  lf::format fmt = lf::formatof(rs.filename);
+  pc::openmode mode = outputmode();
+  pc::binfile f;
+  if (fmt == lf::format::raw) {
+    openoutputas(f, mode);
+    for (uint16_t a = 0; a < size; a++)
+      if (!f.putbyte(data[a])) writingerror();
+    if (!f.close()) writingerror();
+    return;
+  }
+  std::string old;
+  if (mode == pc::openmode::append) old = filetext();
+  std::string text;
+  lf::fault why;
+  const char* header = size == 1024 ? "AT89C1051" : "AT89C2051";
+  if (!lf::writeimage(fmt, data, size, header, mode == pc::openmode::append ? &old : nullptr,
+                      text, why))
+    writingerror(&why);
+  openoutputas(f, pc::openmode::write);
+  for (char c : text)
+    if (!f.putbyte(static_cast<uint8_t>(c))) writingerror();
+  if (!f.close()) writingerror();
 }
 
 }  // namespace kandip

@@ -1,9 +1,11 @@
 // The small edition's two 2048-byte buffers, the loading of the file to
 // write or compare, and the opening of the files with the output file's
-// question.
+// question. Beside raw images, Intel HEX and S-record files (by --format
+// or the name's extension).
 #pragma once
 #include <cstdint>
 
+#include "loadfile/loadfile.h"
 #include "platform/files.h"
 
 namespace kandip {
@@ -14,14 +16,22 @@ struct imagestate {
   uint8_t imagebuffer[buffersize];
   uint8_t readbuffer[buffersize];
   uint16_t datalength = buffersize;
+  lf::image loaded;                // a HEX or S-record file read ahead of the cycle
+  bool preloaded = false;
 };
 
 extern imagestate img;
 
 void fillbuffers();              // both buffers all FFh
+// A HEX or S-record file is read and checked before the cycle powers the
+// socket, erase included: a bad file stops the run with nothing erased or
+// programmed. The loads then take what it read.
+void preloadimage();
 void loadforwrite();             // the file's length line, then its bytes
 void loadforcompare(uint16_t n); // at most n bytes; a shorter file sets datalength
 void openinput(pc::binfile& f);
 void openoutput(pc::binfile& f);
+// The chip's size bytes into the output file (a read), in the file's format.
+void saveimage(const uint8_t* data, uint16_t size);
 
 }  // namespace kandip

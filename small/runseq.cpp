@@ -120,6 +120,7 @@ void compare() {
 // One cycle: erase, load and write, compare. True when a repeat follows.
 bool cycle() {
   run.comperror = 0;
+  if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
   if (rs.doerase) {
@@ -168,21 +169,11 @@ void lockbits() {
   esccheck();
 }
 
-[[noreturn]] void writingerror() {
-  pc::textattr(pc::lightred);
-  pc::cprintf("\a\nFile writing error\n\r");
-  removeexit(rcfail);
-}
-
 void readtofile() {
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading\r\n");
   readpass(rs.devicesize);
-  pc::binfile f;
-  openoutput(f);
-  for (uint16_t a = 0; a < rs.devicesize; a++)
-    if (!f.putbyte(img.readbuffer[a])) writingerror();
-  if (!f.close()) writingerror();
+  saveimage(img.readbuffer, rs.devicesize);
 }
 
 }  // namespace

@@ -96,8 +96,7 @@ int simrun::simple(const std::vector<std::string>& a, const std::string& answer)
     EXPECT_TRUE(p.waitfor("(O)verwrite (A)ppend (T)erminate ? ")) << p.text();
     p.send(answer);
   }
-  EXPECT_TRUE(p.waitfor("READY.   Remove IC and press SPACE (or change IC and press R) ..."))
-      << p.text();
+  EXPECT_TRUE(p.waitfor(ready)) << p.text();
   p.send(" ");
   int code = p.finish();
   last = p.text();

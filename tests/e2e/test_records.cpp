@@ -1,7 +1,7 @@
-// Intel HEX and S-record files in whole runs on the simulated board: a
-// file made by objcopy programmed and verified, /R dumps that objcopy
-// reads back equal, appending to a dump, and bad files that stop the run
-// before anything is erased or programmed.
+// Intel HEX and S-record files in whole runs of each program on the
+// simulated board: a file made by objcopy programmed and verified, /R
+// dumps that objcopy reads back equal, appending to a dump, and bad files
+// that stop the run before anything is erased or programmed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,17 @@ using namespace e2e;
 
 namespace {
 
+struct edition {
+  const char* name;
+  const char* path;
+  const char* ready;
+};
+
+const edition editions[] = {
+    {"veltro", VELTRO_BIN, "READY.   Remove IC and press SPACE (or change IC and press R) ..."},
+    {"kandip", KANDIP_BIN, "READY.   Remove IC and press space ..."},
+};
+
 class Records : public simrun {
  protected:
   // objcopy from one of binary, ihex and srec to another.
@@ -21,40 +32,53 @@ class Records : public simrun {
     std::string cmd = std::string("objcopy -I ") + from + " -O " + to + " " + in + " " + out;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
+  void use(const edition& e) {
+    program = e.path;
+    ready = e.ready;
+  }
 };
 
 TEST_F(Records, ObjcopyHexIsWrittenAndVerified) {
-  std::string image = pattern(2048, 21);
-  writefile(file("prog.bin"), image);
-  objcopy("binary", "ihex", file("prog.bin"), file("prog.hex"));
-  EXPECT_EQ(simple(args("AT89C2051", {file("prog.hex"), "/E", "/W", "/C", "/D2"})), 0) << last;
-  EXPECT_NE(last.find("File length: 2048 bytes"), std::string::npos) << last;
-  EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
-  EXPECT_EQ(readfile(state()), image);
-  expectclean();
+  for (const edition& e : editions) {
+    SCOPED_TRACE(e.name);
+    use(e);
+    std::string image = pattern(2048, 21);
+    writefile(file("prog.bin"), image);
+    objcopy("binary", "ihex", file("prog.bin"), file("prog.hex"));
+    EXPECT_EQ(simple(args("AT89C2051", {file("prog.hex"), "/E", "/W", "/C"})), 0) << last;
+    EXPECT_NE(last.find("File length: 2048 bytes"), std::string::npos) << last;
+    EXPECT_NE(last.find("Comparing"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+    EXPECT_EQ(readfile(state()), image);
+    expectclean();
+  }
 }
 
 // Every byte of the chip in the dump; objcopy and a verify run read it
 // back equal. Appending puts the second dump after the first.
 TEST_F(Records, ReadToHexAndS19) {
-  std::string chip = pattern(2048, 22);
-  for (const char* name : {"dump.hex", "dump.s19"}) {
-    SCOPED_TRACE(name);
-    const char* bfd = std::string(name).find(".hex") != std::string::npos ? "ihex" : "srec";
-    writefile(state(), chip);
-    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R", "/D2"})), 0) << last;
-    objcopy(bfd, "binary", file(name), file("back.bin"));
-    EXPECT_EQ(readfile(file("back.bin")), chip);
-    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/C", "/D2"})), 0) << last;
-    EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+  for (const edition& e : editions) {
+    use(e);
+    std::string chip = pattern(2048, 22);
+    for (const char* name : {"dump.hex", "dump.s19"}) {
+      SCOPED_TRACE(std::string(e.name) + " " + name);
+      const char* bfd = std::string(name).find(".hex") != std::string::npos ? "ihex" : "srec";
+      writefile(state(), chip);
+      EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R"})), 0) << last;
+      objcopy(bfd, "binary", file(name), file("back.bin"));
+      EXPECT_EQ(readfile(file("back.bin")), chip);
+      EXPECT_EQ(simple(args("AT89C2051", {file(name), "/C"})), 0) << last;
+      EXPECT_NE(last.find("Comparing"), std::string::npos) << last;
+      EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
 
-    std::string second = pattern(2048, 23);
-    writefile(state(), second);
-    EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R", "/D2"}), "a"), 0) << last;
-    objcopy(bfd, "binary", file(name), file("back.bin"));
-    EXPECT_EQ(readfile(file("back.bin")), chip + second);
-    ::remove(file(name).c_str());
-    expectclean();
+      std::string second = pattern(2048, 23);
+      writefile(state(), second);
+      EXPECT_EQ(simple(args("AT89C2051", {file(name), "/R"}), "a"), 0) << last;
+      objcopy(bfd, "binary", file(name), file("back.bin"));
+      EXPECT_EQ(readfile(file("back.bin")), chip + second);
+      ::remove(file(name).c_str());
+      expectclean();
+    }
   }
 }
 
@@ -89,23 +113,25 @@ TEST_F(Records, BadFilesTouchNothing) {
     {"forced.bin", hex.substr(0, hex.find('\n') + 1), {"--format=ihex"}, "line 1: no end-of-file record"},
   };
   std::string chip = pattern(2048, 26);
-  for (const badcase& c : cases) {
-    SCOPED_TRACE(c.name);
-    writefile(state(), chip);
-    writefile(file(c.name), c.bytes);
-    std::vector<std::string> a = args("AT89C2051", {file(c.name), "/E", "/W", "/C", "/D2"}, c.extra);
-    piperesult r = runpiped(a, std::string("  "));
-    EXPECT_EQ(r.code, 3) << r.out << r.err;
-    EXPECT_NE(r.out.find("File reading error"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("Erasing"), std::string::npos) << r.out;
-    std::string line = "veltro: " + file(c.name) + ": ";
-    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(readfile(state()), chip);
-    simreport rep = report();
-    EXPECT_EQ(rep.num("busypolls"), 0) << rep.text;
-    EXPECT_EQ(rep.text.find("PROG"), std::string::npos) << rep.text;
-    expectclean();
+  for (const edition& e : editions) {
+    for (const badcase& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + " " + c.name);
+      writefile(state(), chip);
+      writefile(file(c.name), c.bytes);
+      std::vector<std::string> a = args("AT89C2051", {file(c.name), "/E", "/W", "/C"}, c.extra);
+      piperesult r = runpiped(e.path, a, std::string("  "));
+      EXPECT_EQ(r.code, 3) << r.out << r.err;
+      EXPECT_NE(r.out.find("File reading error"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("Erasing"), std::string::npos) << r.out;
+      std::string line = std::string(e.name) + ": " + file(c.name) + ": ";
+      EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_EQ(readfile(state()), chip);
+      simreport rep = report();
+      EXPECT_EQ(rep.num("busypolls"), 0) << rep.text;
+      EXPECT_EQ(rep.text.find("PROG"), std::string::npos) << rep.text;
+      expectclean();
+    }
   }
 }
 
