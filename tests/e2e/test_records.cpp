@@ -54,6 +54,33 @@ TEST_F(Records, ObjcopyHexIsWrittenAndVerified) {
   }
 }
 
+// Records with a gap and past the chip's end: FFh in the gap, the length
+// line with the highest address + 1 and the exceeded warning, the chip's
+// part programmed and verified.
+TEST_F(Records, GapAndDataAboveTheChip) {
+  std::string low = pattern(100, 27), high = pattern(16, 28);
+  writefile(file("low.bin"), low);
+  writefile(file("high.bin"), high);
+  objcopy("binary", "ihex", file("low.bin"), file("low.hex"));
+  std::string cmd = "objcopy -I binary -O ihex --change-addresses=0x7F8 " + file("high.bin") +
+                    " " + file("high.hex");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::string first = readfile(file("low.hex"));
+  writefile(file("prog.hex"), first.substr(0, first.find(":00000001FF")) + readfile(file("high.hex")));
+  std::string expect = low + std::string(0x7F8 - 100, '\xFF') + high.substr(0, 8);
+  for (const edition& e : editions) {
+    SCOPED_TRACE(e.name);
+    use(e);
+    writefile(state(), pattern(2048, 29));
+    EXPECT_EQ(simple(args("AT89C2051", {file("prog.hex"), "/E", "/W", "/C"})), 0) << last;
+    EXPECT_NE(last.find("File length: 2056 bytes"), std::string::npos) << last;
+    EXPECT_NE(last.find("File length exceeded"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Compare error"), std::string::npos) << last;
+    EXPECT_EQ(readfile(state()), expect);
+    expectclean();
+  }
+}
+
 // Every byte of the chip in the dump; objcopy and a verify run read it
 // back equal. Appending puts the second dump after the first.
 TEST_F(Records, ReadToHexAndS19) {
