@@ -56,8 +56,7 @@ class simrun : public ::testing::Test {
   // given) at the output file's question. The screen goes to last.
   int simple(const std::vector<std::string>& a, const std::string& answer = "");
   std::string last;
-  // The program simple runs and its READY prompt.
-  std::string program = programpath();
+  // The READY prompt of the program simple runs.
   std::string ready = "READY.   Remove IC and press SPACE (or change IC and press R) ...";
 };
 
