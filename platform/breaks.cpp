@@ -1,11 +1,17 @@
 // Ctrl-Break and the termination signals. The signal handlers only raise
 // flags; the program's own handlers run at the next service call, the way
 // DOS ran its Ctrl-Break hook, so a port sequence is never cut in two.
+// The job-control stops are ignored: a stopped run would hold the socket
+// powered. After a SIGCONT (SIGSTOP cannot be caught) the terminal is put
+// back into raw mode, since the shell set its own modes meanwhile.
 #include "platform/breaks.h"
 
+#include <poll.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 #include "platform/breakstate.h"
 #include "platform/console.h"
@@ -18,22 +24,30 @@ namespace {
 
 volatile std::sig_atomic_t breakpending = 0;
 volatile std::sig_atomic_t termpending = 0;  // the signal number
+volatile std::sig_atomic_t contpending = 0;
 
 void (*onbreak)() = nullptr;
 void (*onterminate)(int) = nullptr;
 bool inbreak = false;
 bool interminate = false;
 bool ending = false;  // the program is on its way out: no handler starts
+bool terminated = false;  // a termination signal was taken
+bool latesignal = false;  // a signal came while the program was ending
 
 struct saveddisposition {
   int signo;
   struct sigaction old;
 };
-saveddisposition saved[4] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}, {SIGPIPE, {}}};
+saveddisposition saved[] = {{SIGINT, {}},  {SIGTERM, {}}, {SIGHUP, {}},  {SIGQUIT, {}},
+                            {SIGPIPE, {}}, {SIGTSTP, {}}, {SIGTTIN, {}}, {SIGTTOU, {}},
+                            {SIGCONT, {}}};
+// The signals whose handler the program runs; pollsignals lets only these in.
+constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT};
 bool installed = false;
 
 extern "C" void breaksignal(int) { breakpending = 1; }
 extern "C" void termsignal(int signo) { termpending = signo; }
+extern "C" void contsignal(int) { contpending = 1; }
 
 // Marks a handler as running, also while it leaves by the program's end.
 class running {
@@ -53,13 +67,18 @@ class running {
   progexit(code);
 }
 
-void install(int signo, void (*fn)(int), struct sigaction& old) {
+void install(int signo, void (*fn)(int)) {
+  struct sigaction* old = nullptr;
+  for (auto& s : saved)
+    if (s.signo == signo) old = &s.old;
   struct sigaction sa {};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns to look at the flags
-  sigaction(signo, &sa, &old);
+  sigaction(signo, &sa, old);
 }
+
+bool pending() { return breakpending || termpending || contpending; }
 
 }  // namespace
 
@@ -67,12 +86,16 @@ void breakinit() {
   breakrestore();
   breakpending = 0;
   termpending = 0;
-  inbreak = interminate = ending = false;
-  install(SIGINT, breaksignal, saved[0].old);
-  install(SIGTERM, termsignal, saved[1].old);
-  install(SIGHUP, termsignal, saved[2].old);
+  contpending = 0;
+  inbreak = interminate = ending = terminated = latesignal = false;
+  install(SIGINT, breaksignal);
+  install(SIGTERM, termsignal);
+  install(SIGHUP, termsignal);
+  install(SIGQUIT, termsignal);
   // A closed pipe must give a write error, not end the program in raw mode.
-  install(SIGPIPE, SIG_IGN, saved[3].old);
+  install(SIGPIPE, SIG_IGN);
+  for (int signo : {SIGTSTP, SIGTTIN, SIGTTOU}) install(signo, SIG_IGN);
+  install(SIGCONT, contsignal);
   installed = true;
 }
 
@@ -87,7 +110,12 @@ void setterminatehandler(void (*handler)(int signo)) {
 }
 
 void servicecheck() {
+  if (contpending) {
+    contpending = 0;
+    kbdreraw();
+  }
   if (ending) {
+    if (breakpending || termpending) latesignal = true;
     breakpending = 0;
     termpending = 0;
     return;
@@ -95,6 +123,7 @@ void servicecheck() {
   if (termpending && !interminate) {
     int signo = termpending;
     termpending = 0;
+    terminated = true;
     running guard(interminate);
     if (onterminate) onterminate(signo);
     endnow(128 + signo);
@@ -109,6 +138,28 @@ void servicecheck() {
 }
 
 void breaksoff() { ending = true; }
+
+bool endasked() { return terminated || latesignal || (ending && (breakpending || termpending)); }
+
+// The handled signals are held back from the check of the flags until
+// ppoll lets them in, so one that comes just before the wait still ends it.
+int pollsignals(pollfd* fds, nfds_t n, int timeoutms) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int signo : handled) sigaddset(&block, signo);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  int r;
+  if (pending()) {
+    r = -1;
+  } else {
+    timespec ts{timeoutms / 1000, (timeoutms % 1000) * 1000000L};
+    r = ::ppoll(fds, n, timeoutms < 0 ? nullptr : &ts, &old);
+  }
+  const int err = r < 0 ? (pending() ? EINTR : errno) : 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (r < 0) errno = err;
+  return r;
+}
 
 void breakrestore() {
   if (!installed) return;

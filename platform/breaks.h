@@ -1,9 +1,10 @@
 // Ctrl-Break and the termination signals. SIGINT (Ctrl-C) sets a flag and
 // the program's break handler runs at its next service call (key test or
 // read, console output, file access), as DOS ran it, never inside a port
-// sequence. SIGTERM and SIGHUP likewise run the terminate handler, which
-// ends the run without prompts.
+// sequence. SIGTERM, SIGHUP and SIGQUIT likewise run the terminate
+// handler, which ends the run without prompts.
 #pragma once
+#include <poll.h>
 
 namespace pc {
 
@@ -12,5 +13,11 @@ void setbreakhandler(void (*handler)());       // Ctrl-Break; never returns
 void setterminatehandler(void (*handler)(int signo));
 void servicecheck();                           // run a pending handler
 void breakrestore();                           // default dispositions back
+// True once the run is to end at once: a termination was taken, or a
+// signal came while the program was already ending.
+bool endasked();
+// poll that every handled signal interrupts (-1, EINTR), also one that
+// came just before the call.
+int pollsignals(pollfd* fds, nfds_t n, int timeoutms);
 
 }  // namespace pc

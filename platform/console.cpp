@@ -1,8 +1,11 @@
 // The console: console and standard-output text through one buffer on
 // file descriptor 1, colours as ANSI SGR sequences on a terminal (sent only
 // when the rendition changes), none at all when the output is redirected.
+// Writing never waits for a slow reader (a pager, a full pipe) except at
+// conflush, which the key waits and the exit call with the socket off.
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,7 +25,7 @@ namespace pc {
 namespace {
 
 constexpr int plain = -1;  // the terminal's own default rendition
-constexpr std::size_t bufsize = 4096;
+constexpr std::size_t pushsize = 4096;  // text is written out in pieces this big
 
 struct consolestate {
   bool terminal = false;
@@ -32,27 +35,66 @@ struct consolestate {
   int shown = plain;      // rendition last sent to the terminal
   bool linestart = true;  // the last byte out ended a line
   std::string out;        // bytes not yet written to fd 1
+  bool stalled = false;   // the output took not all of them
   std::string scratch;    // text after translation
 };
 
 consolestate con;
 bool exithook = false;
 
-void writeall(const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = ::write(STDOUT_FILENO, p, n);
-    if (k > 0) {
-      p += k;
-      n -= static_cast<std::size_t>(k);
-    } else if (k < 0 && errno == EINTR) {
-      continue;
-    } else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-      ::poll(&pfd, 1, -1);
-    } else {
-      return;  // a closed pipe or a full disk: the text is lost, the run goes on
+// One write that never waits: the descriptor is non-blocking for the
+// length of the call only, since its open file may be shared with the
+// shell or a pipeline. The number of bytes taken, 0 when none fit now, -1
+// when the output is gone (a closed pipe, a full disk).
+ssize_t writenow(const char* p, std::size_t n) {
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  const bool toggle = flags >= 0 && !(flags & O_NONBLOCK);
+  if (toggle) ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  ssize_t k;
+  do {
+    k = ::write(STDOUT_FILENO, p, n);
+  } while (k < 0 && errno == EINTR);
+  const int err = errno;
+  if (toggle) ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+  if (k >= 0) return k;
+  return err == EAGAIN || err == EWOULDBLOCK ? 0 : -1;
+}
+
+// Writes what the output takes now; the rest stays buffered.
+void push() {
+  std::size_t done = 0;
+  while (done < con.out.size()) {
+    const ssize_t k = writenow(con.out.data() + done, con.out.size() - done);
+    if (k < 0) {
+      done = con.out.size();  // the text is lost, the run goes on
+      break;
     }
+    if (k == 0) break;
+    done += static_cast<std::size_t>(k);
   }
+  con.out.erase(0, done);
+  con.stalled = !con.out.empty();
+}
+
+// Length of the progress line at the end of the unwritten text: from its
+// last \r on, plain characters only. 0 when there is none.
+std::size_t progresstail() {
+  const std::size_t cr = con.out.rfind('\r');
+  if (cr == std::string::npos) return 0;
+  for (std::size_t i = cr + 1; i < con.out.size(); ++i)
+    if (static_cast<unsigned char>(con.out[i]) < 0x20) return 0;
+  return con.out.size() - cr;
+}
+
+// A progress line that a stalled reader has not taken is dropped when the
+// next one covers it completely on the screen.
+void dropcovered(std::string_view s) {
+  if (s.empty() || s[0] != '\r') return;
+  const std::size_t old = progresstail();
+  if (old == 0) return;
+  std::size_t len = 1;
+  while (len < s.size() && s[len] != '\r' && s[len] != '\n') ++len;
+  if (len >= old) con.out.resize(con.out.size() - old);
 }
 
 void put(std::string_view s) {
@@ -60,10 +102,10 @@ void put(std::string_view s) {
     exithook = true;
     std::atexit(conrestore);
   }
-  if (con.out.size() + s.size() > bufsize) conflush();
+  if (con.stalled) dropcovered(s);
   con.out.append(s);
   if (!s.empty()) con.linestart = s.back() == '\n';
-  if (con.out.size() >= bufsize) conflush();
+  if (con.out.size() >= pushsize) push();
 }
 
 int visible(int attr) { return attr & (con.blinkmode ? 0x8F : 0x0F); }
@@ -198,9 +240,21 @@ void normalcursor() {
 
 void setblink(bool on) { con.blinkmode = on; }
 
+void conpush() { push(); }
+
+// Only here does the output wait for its reader. A signal still takes
+// effect at once: Ctrl-C and the terminate handler run from here, and once
+// the program is ending, one abandons the text that is left.
 void conflush() {
-  if (con.out.empty()) return;
-  writeall(con.out.data(), con.out.size());
+  for (;;) {
+    push();
+    if (con.out.empty() || endasked()) break;
+    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+    if (pollsignals(&pfd, 1, -1) < 0 && errno == EINTR) {
+      if (endasked()) break;
+      servicecheck();
+    }
+  }
   con.out.clear();
 }
 

@@ -27,7 +27,8 @@ void clreol();                 // the rest of the line blank (nothing when redir
 void hidecursor();
 void normalcursor();
 void setblink(bool on);         // video BIOS 1003h: attribute bit 7 blinks
-void conflush();
+void conpush();                 // write what the output takes now, never wait
+void conflush();                // write it all, waiting for the reader
 bool conisterminal();
 
 }  // namespace pc

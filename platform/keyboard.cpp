@@ -37,6 +37,7 @@ struct keyboardstate {
   bool terminal = false;
   bool raw = false;
   termios saved{};
+  termios rawmodes{};
   unsigned char buf[256] = {};
   std::size_t head = 0;
   std::size_t tail = 0;
@@ -58,7 +59,7 @@ bool fill(int timeoutms) {
   kb.head = kb.tail = 0;
   for (;;) {
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    int r = ::poll(&pfd, 1, timeoutms);
+    int r = pollsignals(&pfd, 1, timeoutms);
     if (r < 0) {
       if (errno == EINTR) {
         servicecheck();
@@ -137,6 +138,7 @@ void kbdinit() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
+  kb.rawmodes = t;
   kb.raw = true;
   if (!exithook) {
     exithook = true;
@@ -150,9 +152,16 @@ void kbdrestore() {
   kb.raw = false;
 }
 
+// Only in the foreground: a job sent on in the background must not take
+// the terminal from the shell.
+void kbdreraw() {
+  if (kb.raw && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp())
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &kb.rawmodes);
+}
+
 bool kbhit() {
   servicecheck();
-  conflush();
+  conpush();
   if (kb.npushed > 0 || kb.head < kb.tail) return true;
   if (kb.terminal && !kb.ended) {
     const uint64_t t = hostns();

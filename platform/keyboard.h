@@ -12,6 +12,7 @@ constexpr int extkey = 0;       // an arrow, function or other multi-byte key
 
 void kbdinit();                 // raw mode on a terminal; called once
 void kbdrestore();              // terminal modes as they were
+void kbdreraw();                // raw mode again, after the job was stopped
 bool kbhit();                   // a terminal is asked at most once per ms
 // Standard input is no terminal and has ended, no key left: nobody can
 // ever press one.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/breaks.h"
+#include "platform/breakstate.h"
 #include "platform/console.h"
 #include "platform/hostpc.h"
 #include "platform/keyboard.h"
@@ -214,6 +215,7 @@ bool platformstart(std::string& msg) {
 }
 
 void platformend() {
+  breaksoff();
   nosound();
   if (host.simstarted) {
     sim::stop();

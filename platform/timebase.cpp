@@ -45,7 +45,7 @@ void countloop(int32_t limit) {
 }
 
 void delayms(uint16_t ms) {
-  conflush();
+  conpush();
   const uint64_t t0 = host.simulator ? hostns() : 0;
   if (host.simulator) {
     sim::delayed(ms);
