@@ -70,9 +70,12 @@ void removeexit(int code) {
   pc::progexit(code);
 }
 
+// ESC leaves the lines as they were, except that a socket under power is
+// switched off first: nobody is left to see the chip safely out of it.
 int stepkey() {
   int key = pc::getch();
   if (key != pc::esckey) return key;
+  if (chain.ctrlbyte & (ctrlbit::ucc | ctrlbit::upp5 | ctrlbit::upp12)) poweroff();
   pc::outputs("\a\nTERMINATED\n");
   pc::progexit(rcusage);
 }

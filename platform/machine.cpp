@@ -2,6 +2,10 @@
 // console, keyboard and signals, and taking it down at the end.
 #include "platform/machine.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -153,6 +157,20 @@ bool realpcstart(std::string& msg) {
   return droprights(msg);
 }
 
+// A closed standard descriptor would be handed to the next file opened:
+// the state file or /dev/parportN would get the console text or be read
+// as keys. /dev/null holds each closed one's place.
+void holdstdfds() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int n = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (n >= 0 && n != fd) {
+      ::dup2(n, fd);
+      ::close(n);
+    }
+  }
+}
+
 }  // namespace
 
 optresult takeoptions(int& argc, char** argv, std::string& msg) {
@@ -197,6 +215,7 @@ const char* optionshelp() {
 }
 
 bool platformstart(std::string& msg) {
+  holdstdfds();
   coninit();
   kbdinit();
   breakinit();

@@ -90,6 +90,28 @@ int exitcode(int status) {
   return -1;
 }
 
+// In the child of forkpty, the session leader: it stays as the job's
+// shell, the program runs in the foreground process group of its own.
+// The shell ends with the program's code; once it is gone the kernel
+// hangs up the job.
+[[noreturn]] void asjob(const childcmd& cmd) {
+  pid_t job = ::fork();
+  if (job < 0) ::_exit(127);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    cmd.exec();
+  }
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(exitcode(status));
+}
+
 // Waits for the child until the deadline; kills it after.
 int reap(pid_t pid, clock::time_point deadline, bool& killed) {
   killed = false;
@@ -208,9 +230,13 @@ ptyrun::ptyrun(const std::string& program, const std::vector<std::string>& args,
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
+  jobcontrol_ = opt.jobcontrol;
   pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) cmd.exec();
+  if (pid_ == 0) {
+    if (opt.jobcontrol) asjob(cmd);
+    cmd.exec();
+  }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   thread_ = std::thread([this] { reader(); });
 }
@@ -264,7 +290,8 @@ bool ptyrun::waitingforkey() {
     std::lock_guard lk(m_);
     seen = inputs_ + out_.size();
   }
-  bool inread = inkeyread(pid_);
+  // A job's process group bears the program's own pid.
+  bool inread = inkeyread(jobcontrol_ ? ::tcgetpgrp(master_) : pid_);
   if (!inread || seen != watch_.seen || watch_.since == clock::time_point{}) {
     watch_.since = inread ? now : clock::time_point{};
     watch_.seen = seen;
@@ -374,8 +401,68 @@ void ptyrun::hangup() {
 
 void ptyrun::signal(int signo) {
   if (reaped_) return;
-  ::kill(pid_, signo);
   ++inputs_;
+  if (!jobcontrol_) {
+    ::kill(pid_, signo);
+    return;
+  }
+  pid_t job = ::tcgetpgrp(master_);
+  if (job > 0 && job != pid_) ::kill(-job, signo);
+  else ADD_FAILURE() << "the job is not in the terminal's foreground";
+}
+
+termios ptyrun::modes() const {
+  termios t{};
+  if (::tcgetattr(master_, &t) != 0) ADD_FAILURE() << "tcgetattr: " << std::strerror(errno);
+  return t;
+}
+
+void ptyrun::setmodes(const termios& t) {
+  if (::tcsetattr(master_, TCSANOW, &t) != 0)
+    ADD_FAILURE() << "tcsetattr: " << std::strerror(errno);
+}
+
+fdrun::fdrun(const std::vector<std::string>& args, int in, int out, int err,
+             const options& opt) {
+  ignoresigpipe();
+  childcmd cmd(programpath(), args, opt);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ != 0) return;
+  // Moved out of the way first, so that no dup2 overwrites another's source.
+  int from[3] = {in, out, err};
+  for (int& fd : from)
+    if (fd >= 0) fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  for (int k = 0; k < 3; ++k) {
+    if (from[k] >= 0)
+      ::dup2(from[k], k);
+    else
+      ::close(k);
+  }
+  cmd.exec();
+}
+
+fdrun::~fdrun() {
+  if (reaped_) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+int fdrun::finish(double seconds) {
+  if (reaped_) return code_;
+  bool killed = false;
+  code_ = reap(pid_, after(seconds), killed);
+  reaped_ = true;
+  if (killed)
+    ADD_FAILURE() << "the program did not end within " << static_cast<long>(seconds * 1000)
+                  << " ms";
+  return code_;
+}
+
+void fdrun::signal(int signo) {
+  if (!reaped_) ::kill(pid_, signo);
 }
 
 std::string ptyrun::raw() const {

@@ -3,6 +3,7 @@
 // standard input and captured standard output and error.
 #pragma once
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +53,11 @@ std::vector<std::string> screenlines(std::string_view text);
 struct options {
   std::vector<std::string> env;  // NAME=value, added to or replacing ours
   std::string dir;               // working directory; empty: the current one
+  // On a terminal: the program runs as a shell's foreground job, in a
+  // process group of its own whose parent is in the same session, so that
+  // job-control stops reach it as they do from a shell; signals go to the
+  // job.
+  bool jobcontrol = false;
 };
 
 // One program on its own pseudo-terminal, its output collected in the
@@ -82,6 +88,10 @@ class ptyrun {
   // session leader, gets SIGHUP and the end of its input. The output it
   // writes after this is not seen.
   void hangup();
+  // The terminal's modes as the program left them, and set from outside
+  // as a shell does when a job stops.
+  termios modes() const;
+  void setmodes(const termios& t);
 
   std::string raw() const;     // output as sent
   std::string text() const;    // all output, stripped
@@ -101,6 +111,7 @@ class ptyrun {
   };
 
   pid_t pid_ = -1;
+  bool jobcontrol_ = false;
   int master_ = -1;
   bool reaped_ = false;
   int status_ = 0;
@@ -113,6 +124,25 @@ class ptyrun {
   bool eof_ = false;
   bool stop_ = false;
   std::thread thread_;
+};
+
+// One program with standard descriptors the test made: in, out and err
+// are given to it as fds 0, 1 and 2; -1 leaves that one closed.
+class fdrun {
+ public:
+  fdrun(const std::vector<std::string>& args, int in, int out, int err, const options& opt = {});
+  ~fdrun();
+  fdrun(const fdrun&) = delete;
+  fdrun& operator=(const fdrun&) = delete;
+  // As ptyrun::finish.
+  int finish(double seconds = deftimeout);
+  void signal(int signo);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int code_ = -1;
 };
 
 struct piperesult {

@@ -118,7 +118,8 @@ TEST_F(Board, HardwareTestWalksEveryStep) {
 }
 
 TEST_F(Board, EscAtAHardwareTestStep) {
-  for (const char* at : {"ledon", "upp12set", "setmode 4 M3", "DATA In: "}) {
+  // At "uppres" Ucc is on and Upp at 12.5 V: switched off before the end.
+  for (const char* at : {"ledon", "upp12set", "uppres", "setmode 4 M3", "DATA In: "}) {
     SCOPED_TRACE(at);
     ptyrun p(args("none", {"/H"}));
     walkhwtest(p, true, at);
@@ -126,6 +127,7 @@ TEST_F(Board, EscAtAHardwareTestStep) {
     ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
     EXPECT_EQ(p.finish(), 1);
     EXPECT_EQ(p.text().find("Remove IC"), std::string::npos);
+    expectclean();
   }
 }
 

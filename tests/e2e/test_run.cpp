@@ -256,11 +256,12 @@ TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
   EXPECT_EQ(chip.substr(2040), ff(8));
 }
 
-// SIGTERM and SIGHUP: socket off, terminal restored, no prompt.
+// SIGTERM, SIGHUP and SIGQUIT: socket off, terminal restored, no prompt.
 TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
   writefile(file("p.bin"), pattern(32));
-  for (int signo : {SIGTERM, SIGHUP}) {
+  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signo);
+    ::remove(reportfile().c_str());
     ptyrun p(args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));
     ASSERT_TRUE(p.waitfor("Insert IC"));
     p.send(" ");
@@ -269,6 +270,7 @@ TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
     EXPECT_EQ(p.finish(), 128 + signo);
     EXPECT_EQ(p.text().find("Remove IC"), std::string::npos) << p.text();
     std::string raw = p.raw();
+    ASSERT_NE(raw.rfind("\x1b[?25h"), std::string::npos) << "cursor shown again";
     EXPECT_GT(raw.rfind("\x1b[?25h"), raw.rfind("\x1b[?25l")) << "cursor shown again";
     expectclean();
   }
