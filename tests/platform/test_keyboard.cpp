@@ -16,14 +16,20 @@
 #include "platform/keyboard.h"
 #include "test_console_fds.h"
 
-// The test program is linked with poll wrapped: every poll of standard
-// input, the system call behind a key test, is counted here.
+// The test program is linked with poll and ppoll wrapped: every poll of
+// standard input, the system call behind a key test, is counted here.
 std::atomic<unsigned> stdinpolls{0};
 
 extern "C" int __real_poll(pollfd* fds, nfds_t n, int timeout);
 extern "C" int __wrap_poll(pollfd* fds, nfds_t n, int timeout) {
   if (n > 0 && fds[0].fd == STDIN_FILENO) ++stdinpolls;
   return __real_poll(fds, n, timeout);
+}
+
+extern "C" int __real_ppoll(pollfd* fds, nfds_t n, const timespec* timeout, const sigset_t* mask);
+extern "C" int __wrap_ppoll(pollfd* fds, nfds_t n, const timespec* timeout, const sigset_t* mask) {
+  if (n > 0 && fds[0].fd == STDIN_FILENO) ++stdinpolls;
+  return __real_ppoll(fds, n, timeout, mask);
 }
 
 namespace {
