@@ -26,6 +26,10 @@ namespace {
 
 constexpr int plain = -1;  // the terminal's own default rendition
 constexpr std::size_t pushsize = 4096;  // text is written out in pieces this big
+// Kept whole for a stalled reader up to this much; beyond it a progress
+// line the next one covers is dropped, so a reader that never reads
+// cannot grow the buffer without bound.
+constexpr std::size_t keepsize = 1 << 20;
 
 struct consolestate {
   bool terminal = false;
@@ -102,7 +106,7 @@ void put(std::string_view s) {
     exithook = true;
     std::atexit(conrestore);
   }
-  if (con.stalled) dropcovered(s);
+  if (con.stalled && con.out.size() >= keepsize) dropcovered(s);
   con.out.append(s);
   if (!s.empty()) con.linestart = s.back() == '\n';
   if (con.out.size() >= pushsize) push();

@@ -1,7 +1,12 @@
 // The console: colour sequences, their lazy emission, code page 437, and
 // plain text when the output is not a terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <string>
 
@@ -158,6 +163,56 @@ TEST_F(ConsolePipe, LongTextKeepsItsOrder) {
   pc::cprintf("<%s>", wide.c_str());
   expected += "<" + wide + ">";
   EXPECT_EQ(seen(), expected);
+}
+
+// A reader that does not read (a pager that does not page): output goes
+// on without waiting; the text is kept whole up to a megabyte, beyond it
+// only progress lines that the next one covers are dropped; the reader,
+// once back, gets the rest in order.
+TEST_F(ConsolePipe, StalledReaderNeitherBlocksNorGrowsWithoutBound) {
+  ASSERT_GT(::fcntl(pipe.w, F_SETPIPE_SZ, 4096), 0);
+  std::mutex m;
+  std::condition_variable cv;
+  bool written = false, rescued = false;
+  // Only if the output blocked: the pipe is read so that the test ends.
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return written; })) return;
+    rescued = true;
+    char buf[4096];
+    lock.unlock();
+    while (::read(pipe.r, buf, sizeof buf) > 0) {
+    }
+  });
+  pc::outputs("head\n");
+  for (unsigned a = 0; a < 200000; ++a) {
+    pc::outprintf("\rAddress: %05Xh", a);
+    if (a == 100000) pc::outputs("\nmid\n");
+  }
+  pc::outputs("\ntail\n");
+  {
+    std::lock_guard<std::mutex> lock(m);
+    written = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  ASSERT_FALSE(rescued) << "the output waited for its reader";
+  std::string text;
+  std::thread reader([&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipe.r, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  });
+  pc::conrestore();
+  out.restore();
+  pipe.closewrite();
+  reader.join();
+  EXPECT_EQ(text.rfind("head\n\rAddress: 00000h\rAddress: 00001h\rAddress: 00002h", 0), 0u);
+  EXPECT_NE(text.find("\rAddress: 186A0h\nmid\n"), std::string::npos);
+  const std::string end = "\rAddress: 30D3Fh\ntail\n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+  EXPECT_LT(text.size(), 2u << 20) << "3.2 MB of progress lines kept for a reader that never read";
 }
 
 }  // namespace
