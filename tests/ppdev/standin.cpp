@@ -6,7 +6,8 @@
 namespace e2e {
 
 options ppdevrun::through(const portsetup& s, const std::string& report) const {
-  std::string cfg = "dir=" + dir.path() + ";ports=" + s.ports + ";state=" + state() +
+  std::string cfg = "dir=" + dir.path() + ";ports=" + s.ports +
+                    ";state=" + (s.state.empty() ? state() : s.state) +
                     ";report=" + (report.empty() ? reportfile() : report);
   if (!s.chip.empty()) cfg += ";chip=" + s.chip;
   if (!s.fault.empty()) cfg += ";fault=" + s.fault;

@@ -27,6 +27,7 @@ struct portsetup {
   std::string chip = "AT89C2051";
   std::string fault;
   std::string extra;              // further settings: lp=0;noaccess=1;...
+  std::string state;              // the chip's state file ("": the usual one)
 };
 
 class ppdevrun : public ::testing::Test {
