@@ -31,12 +31,6 @@ bool repeatallowed() {
          run.comperror;
 }
 
-void writingerror() {
-  pc::textattr(pc::lightred);
-  pc::cprintf("\a\r\nFile writing error\n\r");
-  removeexit(rcfile);
-}
-
 // Holds the listing of differences on a key; ESC ends it.
 bool listingkey() {
   if (!pc::kbhit()) return true;

@@ -13,7 +13,6 @@ extern runstate run;
 // A programming cycle is repeated after a compare error only with /E /W
 // /C, no /R, and a repeat left.
 bool repeatallowed();
-[[noreturn]] void writingerror();    // a byte of the output file failed
 // While differences are listed: a waiting key holds the listing until the
 // next one; ESC shows "Break" and ends it. True to go on.
 bool listingkey();

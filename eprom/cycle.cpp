@@ -1,6 +1,8 @@
 // The EPROM chip cycle around the walks and the write: the Ctrl-Q poll,
 // the loading (or generating) of the image with its checksum byte, the
 // steps of one cycle with its repeats, and the read to file.
+#include <cstring>
+
 #include "app/conops.h"
 #include "app/runseq.h"
 #include "app/settings.h"
@@ -8,6 +10,7 @@
 #include "catalog/catalog.h"
 #include "eprom/eprom.h"
 #include "image/image.h"
+#include "loadfile/loadfile.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -58,11 +61,30 @@ void readtoepromfile() {
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading\r\n");
   epromreadout();
-  pc::binfile f;
-  openoutput(f, rs.filename);
-  for (uint32_t a = 0; a < dev.epromsize; a++)
-    if (!f.putbyte(img.epromimage[a])) writingerror();
-  if (!f.close()) writingerror();
+  saveimage(img.epromimage, dev.epromsize);
+}
+
+void epromlengthline(int64_t size) {
+  pc::textattr(pc::magenta);
+  pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
+  if (size > dev.epromsize) {
+    sweep(5, 500, 4000, 500, 500, 4);
+    pc::textattr(pc::blink | pc::lightred);
+    pc::cprintf("\rFile length exceeded EEPROM !\n\r");
+  }
+}
+
+// Records fill the EPROM image at their addresses, FFh where the file has
+// none; the length is the highest address + 1.
+void loadepromrecords() {
+  if (!img.preloaded) preloadimage();
+  img.preloaded = false;
+  const uint32_t size = img.loaded.length;
+  ep.datalength = size > dev.epromsize ? dev.epromsize : size;
+  epromlengthline(size);
+  std::memset(img.epromimage, 0xFF, dev.epromsize);
+  std::memcpy(img.epromimage, img.loaded.bytes.data(), img.loaded.bytes.size());
+  if (rs.checksum) setepromchecksum();
 }
 
 // The end of the write, the programmability test and the compare.
@@ -71,6 +93,7 @@ uint32_t workend() { return rs.forceall ? dev.epromsize : ep.datalength; }
 // One pass of steps 1 to 8; true when a compare error asks for another.
 bool epromcycle() {
   run.comperror = 0;
+  if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
   if (rs.doerase) {
@@ -130,7 +153,7 @@ bool epromcycle() {
 
 // From a file, or the /G pattern (0 to 254 over and over, or all 00h). A
 // file the directory does not list (a pipe) is as long as what it gives,
-// never longer than the EPROM.
+// never longer than the EPROM. HEX and S-record files by their records.
 void loadepromimage() {
   if (rs.generate != 0) {
     ep.datalength = dev.epromsize;
@@ -138,17 +161,14 @@ void loadepromimage() {
       img.epromimage[a] = rs.generate == 1 ? static_cast<uint8_t>(a % 255) : 0;
     return;
   }
+  if (lf::formatof(rs.filename) != lf::format::raw) {
+    loadepromrecords();
+    return;
+  }
   const int64_t size = pc::filesize(rs.filename);
   if (size >= 0) {
-    ep.datalength = static_cast<uint32_t>(size);
-    pc::textattr(pc::magenta);
-    pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
-    if (size > dev.epromsize) {
-      ep.datalength = dev.epromsize;
-      sweep(5, 500, 4000, 500, 500, 4);
-      pc::textattr(pc::blink | pc::lightred);
-      pc::cprintf("\rFile length exceeded EEPROM !\n\r");
-    }
+    ep.datalength = size > dev.epromsize ? dev.epromsize : static_cast<uint32_t>(size);
+    epromlengthline(size);
   }
   pc::binfile f;
   openinput(f, rs.filename);

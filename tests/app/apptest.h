@@ -137,4 +137,17 @@ class apptest : public ::testing::Test {
   int savedout = -1;
 };
 
+// objcopy's Intel HEX or S-records (bfd ihex or srec) for bytes at base,
+// written to name in the test's folder.
+inline std::string objcopied(apptest& t, const char* name, const char* bfd,
+                             const std::string& bytes, unsigned base, const char* more = "") {
+  std::string raw = t.path("objcopy.bin"), out = t.path(name);
+  apptest::write(raw, bytes);
+  std::string cmd = std::string("objcopy -I binary -O ") + bfd +
+                    " --change-addresses=" + std::to_string(base) + " " + more + " " + raw +
+                    " " + out;
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return out;
+}
+
 }  // namespace apptest

@@ -195,18 +195,6 @@ TEST_F(image, shorterreloadkeepsthebytesabove) {
   EXPECT_TRUE(blank(200, buffersize));
 }
 
-// objcopy's Intel HEX or S-records for bytes at base, written to name.
-std::string objcopied(apptest& t, const char* name, const char* bfd, const std::string& bytes,
-                      unsigned base, const char* more = "") {
-  std::string raw = t.path("objcopy.bin"), out = t.path(name);
-  apptest::write(raw, bytes);
-  std::string cmd = std::string("objcopy -I binary -O ") + bfd +
-                    " --change-addresses=" + std::to_string(base) + " " + more + " " + raw +
-                    " " + out;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return out;
-}
-
 // Records fill the image at their addresses, FFh elsewhere even where an
 // earlier load put bytes; the length shown is the highest address + 1.
 TEST_F(image, loadsrecordfiles) {

@@ -1,9 +1,11 @@
 // Loading the image for an EPROM row (files shorter and longer than the
 // EPROM, a 64 KB one, an empty one, the generated patterns, the checksum
 // byte) and the Ctrl-Q poll of the walks and the write.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "eprom/eprom.h"
 #include "tests/app/apptest.h"
@@ -105,6 +107,100 @@ TEST_F(epromload, table) {
       EXPECT_EQ(ep.datalength, c.datalength);
     }
     c.check(img.epromimage);
+  }
+}
+
+// Records for an EPROM row: FFh wherever the file has none, even where an
+// earlier load put bytes; the length shown is the highest address + 1,
+// data past the EPROM takes the exceeded warning.
+TEST_F(epromload, records) {
+  struct block {
+    unsigned base;
+    size_t size;
+  };
+  struct reccase {
+    const char* what;
+    const char* name;
+    const char* bfd;
+    int dnumber;
+    std::vector<block> blocks;   // more than one only for HEX
+    int16_t checksum;
+    uint32_t datalength;
+    std::string shown;
+  } cases[] = {
+      {"27C512 from HEX with gaps", "a.hex", "ihex", 512, {{0, 100}, {0x8000, 50}, {0xFFF0, 16}},
+       0, 65536, "\rFile length: 65536 bytes\n\r"},
+      {"HEX short of the 27C256", "a.ihx", "ihex", 256, {{0x100, 40}}, 0, 0x128,
+       "\rFile length: 296 bytes\n\r"},
+      {"S19 past the 27C64", "a.s19", "srec", 64, {{0x1FF8, 16}}, 0, 8192,
+       "\rFile length: 8200 bytes\n\r" + exceeded},
+      {"S28 above the 27C512", "a.s28", "srec", 512, {{0xFF00, 0x200}}, 0, 65536,
+       "\rFile length: 65792 bytes\n\r" + exceeded},
+      {"HEX with /M on a 2716", "a.hex", "ihex", 16, {{0x10, 20}}, 1, 2048,
+       "\rFile length: 36 bytes\n\rChecksum set to: "},
+  };
+  unsigned n = 0;
+  for (const reccase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ep = epromstate{};
+    rs = runsettings{};
+    rs.checksum = c.checksum;
+    rs.quiet = 1;
+    selectrow(*findrow(c.dnumber, edeprom));
+    std::memset(img.epromimage, 0x5A, 65536);   // an earlier load
+    std::string text, expect(c.blocks.back().base + c.blocks.back().size, '\xFF');
+    for (const block& b : c.blocks) {
+      std::string bytes = pattern(b.size + n).substr(n);
+      n += 7;
+      expect.replace(b.base, b.size, bytes);
+      std::string part = contents(objcopied(*this, c.name, c.bfd, bytes, b.base));
+      // One start address (03) and end record, the last part's.
+      if (&b != &c.blocks.back())
+        part.erase(std::min(part.find(":04000003"), part.find(":00000001FF")));
+      text += part;
+    }
+    std::string name = path(c.name);
+    write(name, text);
+    std::strcpy(rs.filename, name.c_str());
+    mark();
+    EXPECT_EQ(endcode([] { loadepromimage(); }), -1);
+    EXPECT_EQ(output().substr(0, c.shown.size()), c.shown);
+    EXPECT_EQ(ep.datalength, c.datalength);
+    expect.resize(dev.epromsize, '\xFF');
+    std::string got(reinterpret_cast<const char*>(img.epromimage), dev.epromsize);
+    if (c.checksum) {
+      uint8_t sum = 0;
+      for (char b : got) sum = static_cast<uint8_t>(sum + b);
+      EXPECT_EQ(sum, 0);
+      expect.back() = got.back();
+    }
+    EXPECT_EQ(got, expect);
+  }
+}
+
+// A bad record file ends the EPROM cycle before the socket is powered:
+// no line of the cycle, the reading error, code 3, the image untouched.
+TEST_F(epromload, badrecordfilestopsthecycle) {
+  for (bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "/E /W" : "/W");
+    if (!img.epromimage) {
+      ASSERT_TRUE(reserveworkarea());
+    }
+    fillbuffers();
+    rs = runsettings{};
+    ep = epromstate{};
+    rs.doerase = erase;
+    rs.dowrite = 1;
+    rs.quiet = 1;
+    selectrow(*findrow(64, edeprom));
+    std::string text = contents(objcopied(*this, "bad.hex", "ihex", pattern(40), 0));
+    text.erase(text.find(":00000001FF"));
+    write(path("bad.hex"), text);
+    std::strcpy(rs.filename, path("bad.hex").c_str());
+    keys({' '});
+    mark();
+    EXPECT_EQ(endcode([] { epromchipcycle(); }), rcfile);
+    EXPECT_EQ(output(), "\a\r\nFile reading error\n\rRemove IC and press space ...\r\n");
   }
 }
 
