@@ -22,6 +22,8 @@ struct edition {
 
 const edition editions[] = {
     {"veltro", VELTRO_BIN, "READY.   Remove IC and press SPACE (or change IC and press R) ..."},
+    {"veltro-eprom", VELTRO_EPROM_BIN,
+     "READY.   Remove IC and press SPACE (or change IC and press R) ..."},
     {"kandip", KANDIP_BIN, "READY.   Remove IC and press space ..."},
 };
 

@@ -153,6 +153,40 @@ TEST_F(loadfile, readsobjcopyfiles) {
   }
 }
 
+// S5 (16-bit) and S6 (24-bit) count the data records before the end
+// record; a right count reads as if it were not there.
+TEST_F(loadfile, readsrecordcounts) {
+  std::string data = randombytes(100, 11);
+  std::vector<std::string> ls = lines(objcopyto(format::srec, data, 0));
+  unsigned n = 0;
+  for (const std::string& l : ls) n += l.compare(0, 2, "S1") == 0;
+  ASSERT_EQ(n, 7u);
+  for (int width : {2, 3}) {
+    SCOPED_TRACE(width == 2 ? "S5" : "S6");
+    unsigned sum = width + 1;
+    std::string rec = std::string(width == 2 ? "S5" : "S6");
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", width + 1);
+    rec += hex;
+    for (int b = width - 1; b >= 0; b--) {
+      unsigned byte = (n >> (8 * b)) & 0xFF;
+      sum += byte;
+      std::snprintf(hex, sizeof hex, "%02X", byte);
+      rec += hex;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
+    rec += hex;
+    std::vector<std::string> with = ls;
+    with.insert(with.end() - 1, rec);
+    std::string text;
+    for (const std::string& l : with) text += l + "\n";
+    lf::image out;
+    lf::fault err;
+    ASSERT_TRUE(lf::readimage(format::srec, text, 2048, out, err)) << lf::faultline("f", err);
+    EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), data);
+  }
+}
+
 // Every byte of the chip, 16 a record, the end record; S-records with
 // the S0 header and the S5 count. objcopy reads back the same bytes.
 TEST_F(loadfile, writesfilesobjcopyreads) {
