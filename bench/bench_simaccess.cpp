@@ -8,25 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/medianns.h"
 #include "sim/machine.h"
 
 namespace {
 
-constexpr int batches = 51;
-constexpr int perbatch = 20000;
-
-template <typename F>
-double medianns(F&& op) {
-  std::vector<double> per;
-  for (int b = 0; b < batches; ++b) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < perbatch; ++i) op(i);
-    const auto t1 = std::chrono::steady_clock::now();
-    per.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / perbatch);
-  }
-  std::sort(per.begin(), per.end());
-  return per[per.size() / 2];
-}
+using bench::medianns;
 
 volatile uint8_t sink;
 
