@@ -61,6 +61,8 @@ TEST_F(Driver, RulesOfOneProcess) {
       {"close releases a forgotten claim", "", {"open", "1", "excl", "claim", "close"},
        "open=0\nexcl=0\nclaim=0\nclose=0\n",
        {"open 1", "excl 1", "claim 1", "release-at-close 1", "close 1"}},
+      {"an exit with the claim held is recorded", "", {"open", "1", "claim"},
+       "open=0\nclaim=0\n", {"open 1", "claim 1", "held-at-exit 1"}},
       {"no access", "noaccess=0", {"open", "0", "open", "1"}, "open=EACCES\nopen=0\n",
        {"open 0 EACCES", "open 1"}},
       {"no such port", "", {"open", "2", "base", "2", "base", "0"},
