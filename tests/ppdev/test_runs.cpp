@@ -162,8 +162,16 @@ TEST_F(Runs, EpromEditionAsOnTheSimulator) {
        {{insert, " "}, {ready, " "}}, 0, true},
       {"eprom: ESC at Insert IC", eprom, "AT89C2051", {"IMG", "/W"}, "", {{insert, "\x1b"}}, 2,
        true},
+      {"eprom: file error", eprom, "AT89C2051", {"missing.bin", "/W"}, "",
+       {{insert, " "}, {removeic, " "}}, 3, true},
+      {"eprom: Ctrl-C in a write", eprom, "AT89C2051", {"IMG", "/W", "/Q"}, "",
+       {{insert, " "}, {"Address: 0020h", "\x03"}, {removeic, " "}}, 4, false},
       {"eprom: SIGTERM in a write", eprom, "AT89C2051", {"IMG", "/W"}, "neverready",
        {{insert, " "}, {"Address: 0000h", "", SIGTERM}}, 128 + SIGTERM, true},
+      {"eprom: SIGHUP in a write", eprom, "AT89C2051", {"IMG", "/W"}, "neverready",
+       {{insert, " "}, {"Address: 0000h", "", SIGHUP}}, 128 + SIGHUP, true},
+      {"eprom: hang-up at Insert IC", eprom, "AT89C2051", {"IMG", "/W"}, "",
+       {{insert, "", hangup}}, 128 + SIGHUP, false},
   });
 }
 
