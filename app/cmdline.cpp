@@ -210,6 +210,25 @@ void usagescreen() {
   pc::progexit(rcusage);
 }
 
+void takefast(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fast") == 0)
+      rs.fast = 1;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+}
+
+const char* fasthelp() {
+  return "Timing:\n"
+         "  --fast              the AT89C parts with their data sheets' timing instead of\n"
+         "                      the original's waits: the same line sequence, about\n"
+         "                      2.7 times faster; try a run without it first\n";
+}
+
 void usagetext() {
   firstscreen();
   secondscreen();

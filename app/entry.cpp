@@ -1,5 +1,5 @@
 // The programs' common entry: the machine options first (--sim, --help,
-// --version, --format, ...), then the DOS-style run on the chosen machine.
+// --version, --format, --fast, ...), then the DOS-style run on the chosen machine.
 #include "app/entry.h"
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 int programentry(int argc, char** argv) {
   std::string msg;
+  takefast(argc, argv);
   if (!lf::takeformat(argc, argv, msg)) {
     std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
     return rcusage;
@@ -23,6 +24,7 @@ int programentry(int argc, char** argv) {
       usagetext();
       std::fputs(pc::optionshelp(), stdout);
       std::fputs(lf::formathelp(), stdout);
+      std::fputs(fasthelp(), stdout);
       return 0;
     case pc::optresult::version:
       std::printf("%s %s\n", programname, version);

@@ -30,6 +30,8 @@ struct runsettings {
   int16_t pulselength = 10;       // one pulse, 0.1 ms
   int16_t maxpulses = 15;         // pulses before the final one
   int16_t lastpulsefactor = 3;    // the final pulse's multiplier
+  // --fast: the AT89C procedures with the data sheets' waits.
+  int16_t fast = 0;
   char filename[80] = {};
 };
 
@@ -45,3 +47,6 @@ enum : int {
 void parsecommandline(int argc, char** argv);
 [[noreturn]] void usagescreen();
 void usagetext();              // both screens' text, no waiting (--help)
+// Takes --fast out of argv (argc shrinks) into rs.fast.
+void takefast(int& argc, char** argv);
+const char* fasthelp();         // its --help lines

@@ -8,7 +8,10 @@
 // wait may come out long, never short, so they are at least the nominal.
 // Virtual time: a full AT89C55 erase, write and verify, wall-clock seconds
 // against the 2 s target, with its keys on a pipe and typed on a
-// pseudo-terminal, where every key test could be a system call.
+// pseudo-terminal, where every key test could be a system call. Then the
+// simulated time of a full erase, write and verify (1 us per port access,
+// as on a real port) with --fast and without, over the physical floor:
+// every byte's typical write cycle of 1.2 ms and the 10 ms erase pulse.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -174,6 +177,39 @@ void realrun(const char* label, const std::vector<std::string>& args, const std:
               r["waitus"] / r["nominalus"]);
 }
 
+// Simulated seconds of one run on virtual time: its port accesses at 1 us
+// each and its waits.
+double simseconds(const std::string& program, const std::string& dir, const char* chip,
+                  const char* dswitch, std::size_t size, bool fast) {
+  std::string img = dir + "/v.bin", rep = dir + "/v.report", state = dir + "/v.state";
+  writefile(img, size);
+  std::filesystem::remove(state);
+  std::filesystem::remove(state + ".meta");
+  std::vector<std::string> args = {program, img, "/E", "/W", "/C", "/Q", dswitch, "--sim",
+                                   "--sim-time=virtual", std::string("--sim-chip=") + chip,
+                                   "--sim-state=" + state, "--sim-report=" + rep};
+  if (fast) args.push_back("--fast");
+  runseconds(args, "  ");
+  auto r = readreport(rep);
+  if (r["errors"] != 0 || (fast && r["warnings"] != 0)) {
+    std::fprintf(stderr, "%s%s: %.0f errors, %.0f warnings\n", chip, fast ? " --fast" : "",
+                 r["errors"], r["warnings"]);
+    std::exit(1);
+  }
+  return (r["accesses"] + r["waitus"]) * 1e-6;
+}
+
+void fastrow(const char* label, const std::string& program, const std::string& dir,
+             const char* chip, const char* dswitch, std::size_t size) {
+  constexpr double writecycle = 1.2e-3, erasepulse = 10e-3;
+  const double floor = double(size) * writecycle + erasepulse;
+  const double fast = simseconds(program, dir, chip, dswitch, size, true);
+  const double plain = simseconds(program, dir, chip, dswitch, size, false);
+  std::printf("%-22s virtual time, erase, write, verify: --fast %.3f s, %.3f of the %.3f s "
+              "floor (target <= 1.3); without %.3f s, %.3f; --fast %.2f times faster\n",
+              label, fast, fast / floor, floor, plain, plain / floor, plain / fast);
+}
+
 }  // namespace
 
 int main() {
@@ -218,6 +254,11 @@ int main() {
   std::printf("AT89C55    virtual time on a pseudo-terminal: %.3f s wall clock, %.3f of the "
               "run on a pipe (target <= 1.5)\n",
               t, t / s);
+
+  fastrow("AT89C2051", VELTRO_BIN, dir, "AT89C2051", "/D2", 2048);
+  fastrow("AT89C52", VELTRO_BIN, dir, "AT89C52", "/D4", 8192);
+  fastrow("AT89C55", VELTRO_BIN, dir, "AT89C55", "/D7", 20480);
+  fastrow("veltro-eprom AT89C2051", VELTRO_EPROM_BIN, dir, "AT89C2051", "/D2", 2048);
   std::filesystem::remove_all(dir);
   return 0;
 }

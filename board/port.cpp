@@ -116,16 +116,21 @@ void ledoff() {
   chainsend();
 }
 
+// With --fast only a supply that changed is waited for.
 void uccset() {
+  const bool wason = chain.ctrlbyte & ctrlbit::ucc;
   chain.ctrlbyte |= ctrlbit::ucc;
   chainsend();
-  pc::delayms(50);
+  if (!fasttiming())
+    pc::delayms(50);
+  else if (!wason)
+    pc::delayms(fastwait::supplyms);
 }
 
 void uccres() {
   chain.ctrlbyte &= uint8_t(~ctrlbit::ucc);
   chainsend();
-  pc::delayms(50);
+  pc::delayms(fasttiming() ? fastwait::supplyoffms : 50);
 }
 
 void upp5set() {
@@ -145,7 +150,7 @@ void upp12set() {
 void uppres() {
   chain.ctrlbyte &= uint8_t(~(ctrlbit::upp12 | ctrlbit::upp5));
   chainsend();
-  pc::delayms(50);
+  pc::delayms(fasttiming() ? fastwait::uppms : 50);
 }
 
 void uppoff() {
@@ -199,18 +204,18 @@ void uppset() {
 
 void uppon() {
   uppset();
-  wait10us(5);
+  wait10us(fasttiming() ? fastwait::uppsetup : 5);
 }
 
 void upp5on() {
   upp5set();
-  wait10us(10);
+  wait10us(fasttiming() ? fastwait::uppfall : 10);
 }
 
 void uccuppon() {
   uccset();
   uppset();
-  pc::delayms(50);
+  pc::delayms(fasttiming() ? fastwait::uppms : 50);
 }
 
 // The EPROM edition's power-up never touches XT, for every row: the line
@@ -220,14 +225,14 @@ void poweron() {
     uccset();
     upp5set();
     progset();
-    pc::delayms(50);
+    pc::delayms(fasttiming() ? fastwait::uppms : 50);
     return;
   }
   if (rs.xtpowerup) xtset();
   uccset();
   progset();
   upp5set();
-  pc::delayms(50);
+  pc::delayms(fasttiming() ? fastwait::uppms : 50);
   if (rs.xtpowerup) xtres();
 }
 
@@ -244,5 +249,5 @@ void poweroff() {
   uppres();
   dataoutres();
   uccres();
-  pc::delayms(50);
+  pc::delayms(fasttiming() ? fastwait::supplyoffms : 50);
 }

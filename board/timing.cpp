@@ -5,6 +5,7 @@
 #include "board/timing.h"
 
 #include "app/settings.h"
+#include "catalog/catalog.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/ioport.h"
@@ -98,9 +99,14 @@ void wait10us(int32_t n) {
   pc::floorwait(start, uint64_t(n) * 10000);
 }
 
+bool fasttiming() { return rs.fast && devicefamily() != family::eprom; }
+
 // commconst + 1 passes, held to commconst / timeconst units of 10 us. /T0
-// and the unset -1 ask for no time, so they read no clock.
+// and the unset -1 ask for no time, so they read no clock. With --fast
+// none: the board's latches and shift registers need nanoseconds, and a
+// write to a real LPT port itself lasts about a microsecond.
 void portpause() {
+  if (fasttiming()) return;
   if (rs.commconst <= 0 || timing.timeconst <= 0) {
     pc::countloop(rs.commconst);
     return;

@@ -13,6 +13,28 @@ struct timingstate {
 
 extern timingstate timing;
 
+// --fast on a microcontroller row: the data sheets' waits in the AT89C
+// procedures and no pause after a port write.
+bool fasttiming();
+
+// The waits --fast puts in the place of the original's, from the data
+// sheets, each with margin.
+namespace fastwait {
+// Ucc on: the board's supply and its capacitors, and the start of a
+// 40-pin part's oscillator.
+constexpr uint16_t supplyms = 10;
+constexpr uint16_t supplyoffms = 5;    // Ucc off, and again at the end of the power-down
+constexpr uint16_t uppms = 1;          // Upp switched at power-up and power-down
+constexpr int32_t uppsetup = 2;        // units: Upp to PROG low, at least 10 us
+constexpr int32_t strobe = 2;          // units: 20 us of the 1-110 us window
+constexpr int32_t uppfall = 1;         // units: Upp back at 5 V before the next step
+constexpr uint32_t busyus = 2;         // PROG high to BUSY low: at most 1 us
+constexpr uint32_t xtalus = 1;         // XTAL1 high, at least 0.2 us
+// units: address to data valid on a 40-pin part, 48 oscillator periods
+// (16 us at the slowest 3 MHz).
+constexpr int32_t addrsettle = 2;
+}  // namespace fastwait
+
 void calibrate();
 void wait10us(int32_t n);       // n x (timeconst + 1) passes, at least n x 10 us
 void portpause();               // commconst + 1 passes, at least commconst / timeconst x 10 us

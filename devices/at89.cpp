@@ -32,8 +32,11 @@ void progressline(uint16_t address) { pc::cprintf("\rAddress: %04Xh", address); 
 
 }  // namespace
 
+// With --fast no port pause spaces the two writes: the pulse gets its
+// own wait.
 void nextaddr() {
   xtset();
+  if (fasttiming()) pc::delayus(fastwait::xtalus);
   xtres();
 }
 
@@ -42,10 +45,12 @@ void strobe(bool longpulse) {
     progres();
   else
     xtres();
+  // The erase keeps its 30 ms with --fast: the data sheets' 10 ms is a
+  // length, not a window, and the margin costs one pulse a cycle.
   if (longpulse)
     pc::delayms(30);
   else
-    wait10us(10);
+    wait10us(fasttiming() ? fastwait::strobe : 10);
   if (is20pin())
     progset();
   else
@@ -54,9 +59,13 @@ void strobe(bool longpulse) {
 
 // The chip needs no time limit: only ESC ends a wait for a part that
 // never gets ready, or the end of standard input, after which no ESC can
-// come. The first look comes 1 ms after the strobe.
+// come. The first look comes 1 ms after the strobe; with --fast once the
+// chip has had time to report busy.
 void waitready() {
-  pc::delayms(1);
+  if (fasttiming())
+    pc::delayus(fastwait::busyus);
+  else
+    pc::delayms(1);
   const uint64_t since = pc::clockns();
   while (!readyin()) {
     esccheck();
@@ -84,6 +93,7 @@ uint8_t readbyte(uint16_t address) {
   }
   chain.chainaddr = address;
   chainsend();
+  if (fasttiming()) wait10us(fastwait::addrsettle);
   return datain();
 }
 

@@ -27,6 +27,7 @@
 struct simboard {
   std::filesystem::path dir;
   std::filesystem::path statefile, reportfile;
+  std::filesystem::path tracefile;   // a VCD trace of the run when set before start
   bool up = false;
 
   simboard() {
@@ -53,6 +54,7 @@ struct simboard {
     cfg.chip = row->part;
     cfg.statefile = statefile.string();
     cfg.reportfile = reportfile.string();
+    cfg.tracefile = tracefile.string();
     cfg.ports = ports;
     cfg.fault = std::move(f);
     std::string err;

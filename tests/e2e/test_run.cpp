@@ -402,6 +402,75 @@ TEST_F(Run, DefaultTimingIsCleanOnEveryDevice) {
   }
 }
 
+// With --fast, the data sheets' timing: the same work on every part, in
+// both editions, without a single breach at the pins, and in far less of
+// the machine's time than the original's waits.
+TEST_F(Run, FastTimingIsCleanOnEveryDevice) {
+  const partinfo parts[] = {
+      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
+      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
+      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
+  };
+  const std::string programs[] = {programpath(), VELTRO_EPROM_BIN};
+  for (const auto& program : programs) {
+    for (const auto& part : parts) {
+      // The EPROM edition's table has no AT89C4051.
+      if (program != programpath() && std::string(part.chip) == "AT89C4051") continue;
+      SCOPED_TRACE(program + " " + part.chip);
+      // The original's timing beside it once, in veltro.
+      const bool both = program == programpath();
+      simreport r[2];
+      for (int fast = both ? 0 : 1; fast < 2; ++fast) {
+        ::remove(state().c_str());
+        ::remove(meta().c_str());
+        std::vector<std::string> a =
+            args(part.chip, {"/E", "/W", "/C", "/G1", "/W2", "/S", part.dswitch});
+        if (fast) a.push_back("--fast");
+        ptyrun p(program, a);
+        ASSERT_TRUE(p.waitfor("Insert IC and press space ...")) << p.text();
+        p.send(" ");
+        ASSERT_TRUE(p.waitfor("READY.   Remove IC")) << p.text();
+        p.send(" ");
+        EXPECT_EQ(p.finish(), 0) << p.text();
+        EXPECT_EQ(p.text().find("Type of device"), std::string::npos) << p.text();
+        std::string chip = readfile(state());
+        ASSERT_EQ(chip.size(), part.size);
+        for (std::size_t a = 0; a < chip.size(); ++a) ASSERT_EQ(uint8_t(chip[a]), a % 255) << a;
+        EXPECT_EQ(lockline(), "lock=1,2");
+        expectclean();
+        r[fast] = report();
+      }
+      EXPECT_EQ(r[1].num("warnings"), 0) << r[1].text;
+      if (!both) continue;
+      EXPECT_GT(r[0].num("warnings"), 0) << r[0].text;  // the original's 111 us strobes
+      // The machine's time: 1 us a port access and the waits.
+      const long plain = r[0].num("accesses") + r[0].num("waitus");
+      const long fast = r[1].num("accesses") + r[1].num("waitus");
+      EXPECT_LT(fast * 2, plain);
+    }
+  }
+}
+
+// A wait with --fast may come out long, never short: on the simulator's
+// real time every set-up and hold the chip checks holds, whatever the
+// machine's load; only strobes stretched by the kernel may show.
+TEST_F(Run, FastWaitsAreNeverShortOnRealTime) {
+  writefile(file("p.bin"), pattern(64, 3));
+  const partinfo parts[] = {{"AT89C2051", "/D2", 2048}, {"AT89C52-5", "/D6", 8192}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.chip);
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    EXPECT_EQ(simple(args(part.chip, {file("p.bin"), "/E", "/W", "/C", "/W2", part.dswitch},
+                          {"--sim-time=real", "--fast"})),
+              0)
+        << last;
+    simreport r = report();
+    for (const std::string& w : r.warnings) EXPECT_NE(w.find(" over 110 us"), std::string::npos) << w;
+    EXPECT_EQ(lockline(), "lock=1,2");
+    expectclean();
+  }
+}
 
 // With /T0 the pause after each port write is one pass, so no strobe runs
 // long: a run on any part, the 5 V-programming ones included, ends without
