@@ -235,25 +235,34 @@ TEST_F(Run, KeyOnlyWaitsEndWithTheInput) {
 }
 
 TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
-  // Real time, so that the write is still going when the break comes.
+  // Real time, so that the write is still going when the break comes;
+  // with the original's waits and with --fast.
   writefile(file("p.bin"), pattern(2048));
-  std::vector<std::string> a = args("AT89C2051", {file("p.bin"), "/W", "/Q"}, {"--sim-time=real"});
-  ptyrun p(a);
-  ASSERT_TRUE(p.waitfor("Insert IC"));
-  p.send(" ");
-  ASSERT_TRUE(p.waitfor("Address: 0040h")) << p.text();
-  p.send("\x03");
-  ASSERT_TRUE(p.waitfor("Vole, don't press CTRL BREAK !!!    ( Use Escape ! )")) << p.text();
-  ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
-  p.send(" ");
-  EXPECT_EQ(p.finish(), 4);
-  expectclean();
-  // Killed midway: the bytes written so far are in the chip, the rest blank.
-  std::string chip = readfile(state());
-  std::string image = readfile(file("p.bin"));
-  ASSERT_EQ(chip.size(), 2048u);
-  EXPECT_EQ(chip.substr(0, 0x40), image.substr(0, 0x40));
-  EXPECT_EQ(chip.substr(2040), ff(8));
+  for (const std::vector<std::string>& timing :
+       {std::vector<std::string>{}, std::vector<std::string>{"--fast"}}) {
+    SCOPED_TRACE(timing.empty() ? "original" : "--fast");
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    std::vector<std::string> machine = {"--sim-time=real"};
+    machine.insert(machine.end(), timing.begin(), timing.end());
+    std::vector<std::string> a = args("AT89C2051", {file("p.bin"), "/W", "/Q"}, machine);
+    ptyrun p(a);
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Address: 0040h")) << p.text();
+    p.send("\x03");
+    ASSERT_TRUE(p.waitfor("Vole, don't press CTRL BREAK !!!    ( Use Escape ! )")) << p.text();
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ..."));
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 4);
+    expectclean();
+    // Killed midway: the bytes written so far are in the chip, the rest blank.
+    std::string chip = readfile(state());
+    std::string image = readfile(file("p.bin"));
+    ASSERT_EQ(chip.size(), 2048u);
+    EXPECT_EQ(chip.substr(0, 0x40), image.substr(0, 0x40));
+    EXPECT_EQ(chip.substr(2040), ff(8));
+  }
 }
 
 // SIGTERM, SIGHUP and SIGQUIT: socket off, terminal restored, no prompt.
