@@ -80,6 +80,10 @@ optresult takeone(std::string_view arg, machineoptions& o, std::string& msg) {
   if (arg == "--version") return optresult::version;
   if (arg.substr(0, 5) == "--sim") o.sim = true;
   if (arg == "--sim") return optresult::ok;
+  if (arg == "--sim-erased") {
+    o.simcfg.erased = true;
+    return optresult::ok;
+  }
   if (valueof(arg, "--sim-chip", v)) {
     if (!sim::knownchip(v)) {
       msg = "--sim-chip: the simulator has no part '" + v + "'";
@@ -206,6 +210,7 @@ const char* optionshelp() {
          "  --sim               run on the simulated PC, board and chip\n"
          "  --sim-chip=NAME     the part in the simulated socket (none: empty socket)\n"
          "  --sim-state=FILE    the file that keeps the simulated chip's memory\n"
+         "  --sim-erased        the simulated chip starts erased, as from the UV lamp\n"
          "  --sim-time=real|virtual  the simulator's clock: real waits or virtual time\n"
          "  --sim-ports=A,B,C,D what LPT1..LPT4 hold: board (the program's own), main,\n"
          "                      small, empty or none\n"

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "sim/adapters.h"
 #include "sim/at89.h"
 #include "sim/board.h"
 #include "sim/breaches.h"
 #include "sim/clock.h"
+#include "sim/eprom.h"
 #include "sim/inspect.h"
 #include "sim/pit.h"
 #include "sim/report.h"
@@ -64,24 +66,33 @@ uint32_t ticksnow() {
   return static_cast<uint32_t>(secs * pit::ticksperday / 86400.0) % pit::ticksperday;
 }
 
+const char* uppname(upp v) {
+  static constexpr const char* volts[] = {"off", "5", "12", "12.5"};
+  return volts[static_cast<int>(v)];
+}
+
 bool insertchip(const std::string& name, std::string& err) {
   const part* p = findpart(name);
-  if (!p) {
+  const eprompart* e = p ? nullptr : findeprom(name);
+  if (!p && !e) {
     err = "the simulator has no chip " + name;
     return false;
   }
   if (m.chipslot < 0) return true;      // no board, no socket
+  const std::string partname(p ? p->name : e->name);
   std::string path = m.cfg.statefile;
   if (path.empty()) {
-    path = defaultstate(std::string(p->name), err);
+    path = defaultstate(partname, err);
     if (path.empty()) return false;
   }
   m.state.emplace();
-  if (!m.state->open(path, std::string(p->name), p->size, err)) {
+  if (!m.state->open(path, partname, p ? p->size : e->size, err)) {
     m.state.reset();
     return false;
   }
-  m.socketchip = std::make_unique<at89>(*p, *m.state, m.cfg.fault);
+  if (m.cfg.erased) m.state->erase();
+  if (p) m.socketchip = std::make_unique<at89>(*p, *m.state, m.cfg.fault);
+  else m.socketchip = std::make_unique<eprom>(*e, *m.state, m.cfg.fault);
   if (m.boards[m.chipslot]) m.boards[m.chipslot]->insert(m.socketchip.get());
   else m.smalls[m.chipslot]->insert(m.socketchip.get());
   return true;
@@ -170,12 +181,12 @@ void stop() {
   if (m.chipslot >= 0 && m.boards[m.chipslot]) {
     const board& b = *m.boards[m.chipslot];
     r.ucc = b.lines().ucc;
-    r.vpp = b.lines().vpp;
+    r.upp = uppname(b.lines().vpp);
     r.led = b.ledlit();
   } else if (m.chipslot >= 0) {
     const smallboard& b = *m.smalls[m.chipslot];
     r.ucc = b.lines().ucc;
-    r.vpp = b.lines().vpp;
+    r.upp = uppname(b.lines().vpp);
     r.led = b.ledlit();
   }
   r.tones = m.tones;
@@ -241,6 +252,8 @@ const smallboard* smallboardat(int lpt) {
 const chip* socketchip() { return m.socketchip.get(); }
 
 const at89* socketat89() { return dynamic_cast<const at89*>(m.socketchip.get()); }
+
+const eprom* socketeprom() { return dynamic_cast<const eprom*>(m.socketchip.get()); }
 
 uint64_t now() { return clock::now(); }
 bool virtualtime() { return clock::virt; }

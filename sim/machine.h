@@ -22,12 +22,15 @@ struct faults {
   int weak = 1;             // write strobes a byte needs before it holds
   bool othersig = false;    // the chip answers sig instead of its own
   std::array<uint8_t, 3> sig{};
+  bool noextvpp = false;    // the EPROM adapter's outside supply is missing
+  double extvpp = 0;        // its volts; 0 = the part's own
 };
 
 struct config {
   bool virtualtime = false;
   std::string chip;         // part name, "none" for an empty socket, "" = later
   std::string statefile;    // "" = the default beside the user's state
+  bool erased = false;      // the chip starts erased (fresh from the UV lamp)
   std::array<portkind, 4> ports{portkind::board, portkind::none, portkind::none,
                                 portkind::none};
   portkind own = portkind::main;  // what board stands for: main or small

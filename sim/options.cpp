@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "sim/adapters.h"
 #include "sim/machine.h"
 #include "sim/parts.h"
 
@@ -69,6 +70,16 @@ bool parsefaults(const std::string& list, faults& f, std::string& err) {
         return false;
       }
       f.weak = static_cast<int>(n);
+    } else if (eq == std::string::npos && key == "noextvpp") {
+      f.noextvpp = true;
+    } else if (key == "extvpp") {
+      char* end = nullptr;
+      const double v = std::strtod(val.c_str(), &end);
+      if (val.empty() || *end != 0 || !(v > 0 && v <= 30)) {
+        err = "bad fault '" + item + "': extvpp=V, V volts above 0 up to 30";
+        return false;
+      }
+      f.extvpp = v;
     } else if (key == "sig") {
       const auto parts = split(val, ':');
       if (parts.size() != 3 || !hexbyte(parts[0], f.sig[0]) || !hexbyte(parts[1], f.sig[1]) ||
@@ -79,7 +90,8 @@ bool parsefaults(const std::string& list, faults& f, std::string& err) {
       f.othersig = true;
     } else {
       err = "unknown fault '" + item +
-            "' (noboard, nopower, neverready, stuck=ADDR:MASK, weak=N, sig=B0:B1:B2)";
+            "' (noboard, nopower, neverready, stuck=ADDR:MASK, weak=N, sig=B0:B1:B2, noextvpp,"
+            " extvpp=V)";
       return false;
     }
   }
@@ -108,6 +120,8 @@ bool parseports(const std::string& list, std::array<portkind, 4>& p, std::string
   return true;
 }
 
-bool knownchip(const std::string& name) { return name == "none" || findpart(name) != nullptr; }
+bool knownchip(const std::string& name) {
+  return name == "none" || findpart(name) != nullptr || findeprom(name) != nullptr;
+}
 
 }  // namespace sim

@@ -12,10 +12,11 @@ bool writereport(const std::string& path, const reportstate& r, const breachlog&
     std::perror(path.c_str());
     return false;
   }
-  static constexpr const char* volts[] = {"off", "5", "12", "12.5"};
-  std::fprintf(f, "errors=%u\nwarnings=%u\nucc=%d\nupp=%s\nled=%s\ntones=%u\nchip=%s\n",
-               log.errors(), log.warnings(), r.ucc ? 1 : 0, volts[static_cast<int>(r.vpp)],
-               r.led ? "on" : "off", r.tones, r.chip.c_str());
+  std::fprintf(f,
+               "errors=%u\nwarnings=%u\nucc=%d\nupp=%s\nextvpp=%s\nled=%s\ntones=%u\nchip=%s\n"
+               "damaged=%s\n",
+               log.errors(), log.warnings(), r.ucc ? 1 : 0, r.upp.c_str(), r.extvpp ? "on" : "off",
+               r.led ? "on" : "off", r.tones, r.chip.c_str(), r.damaged ? "yes" : "no");
   std::fprintf(f,
                "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\nnominalus=%llu\n"
                "readyus=%llu\nbusypolls=%llu\n",

@@ -10,7 +10,9 @@ namespace sim {
 
 struct reportstate {
   bool ucc = false;
-  upp vpp = upp::off;
+  std::string upp = "off";   // the board's Upp, or the volts at an EPROM's VPP pin
+  bool extvpp = false;       // the outside supply on the EPROM's VPP pin
+  bool damaged = false;
   bool led = false;     // lit
   unsigned tones = 0;
   uint64_t accesses = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +23,18 @@ std::string syserr(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// lock=1,2 → bits 1 and 2 set.
-std::array<bool, 3> readlocks(const std::string& metapath) {
-  std::array<bool, 3> locks{};
+// lock=1,2 → bits 1 and 2 set; damaged=1 marks a part that was harmed.
+void readmeta(const std::string& metapath, std::array<bool, 3>& locks, bool& damaged) {
+  locks = {};
+  damaged = false;
   std::ifstream in(metapath);
   std::string line;
   while (std::getline(in, line)) {
+    if (line == "damaged=1") damaged = true;
     if (line.rfind("lock=", 0) != 0) continue;
     for (char c : line.substr(5))
       if (c >= '1' && c <= '3') locks[c - '1'] = true;
   }
-  return locks;
 }
 
 bool makedirs(const std::string& dir) {
@@ -82,7 +84,9 @@ bool chipstate::open(const std::string& path, const std::string& chip, uint32_t 
   size_ = size;
   path_ = path;
   chip_ = chip;
-  locks_ = exists ? readlocks(path + ".meta") : std::array<bool, 3>{};
+  locks_ = {};
+  damaged_ = false;
+  if (exists) readmeta(path + ".meta", locks_, damaged_);
   writemeta();
   return true;
 }
@@ -101,6 +105,17 @@ void chipstate::setlocks(const std::array<bool, 3>& locks) {
   writemeta();
 }
 
+void chipstate::setdamaged() {
+  if (damaged_) return;
+  damaged_ = true;
+  writemeta();
+}
+
+void chipstate::erase() {
+  std::fill_n(mem_, size_, 0xFF);
+  setlocks({});
+}
+
 void chipstate::writemeta() {
   std::ostringstream text;
   text << "chip=" << chip_ << "\nlock=";
@@ -111,6 +126,7 @@ void chipstate::writemeta() {
     first = false;
   }
   text << "\n";
+  if (damaged_) text << "damaged=1\n";
   // A rename replaces the old file whole, so a killed run never leaves
   // half a line.
   const std::string meta = path_ + ".meta";

@@ -1,6 +1,7 @@
 // The chip's lasting state: its memory as a raw image file kept in a
 // shared mapping (every programmed byte reaches the file at once), and
-// the lock bits in a small text file beside it (FILE.meta).
+// the lock bits and a damaged part's mark in a small text file beside it
+// (FILE.meta).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,6 +25,9 @@ class chipstate {
   uint32_t size() const { return size_; }
   const std::array<bool, 3>& locks() const { return locks_; }
   void setlocks(const std::array<bool, 3>& locks);   // .meta rewritten
+  bool damaged() const { return damaged_; }
+  void setdamaged();                                 // .meta rewritten
+  void erase();                                      // all FFh, no lock bits
   const std::string& path() const { return path_; }
 
  private:
@@ -34,6 +38,7 @@ class chipstate {
   uint8_t* mem_ = nullptr;
   uint32_t size_ = 0;
   std::array<bool, 3> locks_{};
+  bool damaged_ = false;
 };
 
 // $XDG_STATE_HOME/veltro/PART.bin, else $HOME/.local/state/veltro/PART.bin;

@@ -42,16 +42,18 @@ struct simboard {
     std::filesystem::remove_all(dir, ec);
   }
 
-  // Starts the machine with the part of the row of the device type and
-  // puts the programmer's state where the start-up sequence leaves it.
+  // Starts the machine with the part of the row of the device type (or
+  // another chip) and puts the programmer's state where the start-up
+  // sequence leaves it.
   void start(int16_t devicetype, sim::faults f = {},
              std::array<sim::portkind, 4> ports = {sim::portkind::board, sim::portkind::none,
-                                                   sim::portkind::none, sim::portkind::none}) {
+                                                   sim::portkind::none, sim::portkind::none},
+             const char* chip = nullptr) {
     const devicerow* row = rowoftype(devicetype);
     ASSERT_NE(row, nullptr);
     sim::config cfg;
     cfg.virtualtime = true;
-    cfg.chip = row->part;
+    cfg.chip = chip ? chip : row->part;
     cfg.statefile = statefile.string();
     cfg.reportfile = reportfile.string();
     cfg.tracefile = tracefile.string();

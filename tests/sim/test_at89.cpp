@@ -6,35 +6,16 @@
 #include "sim/breaches.h"
 #include "sim/at89.h"
 #include "sim/clock.h"
-#include "simtest.h"
+#include "pinsocket.h"
 
 namespace {
 
 constexpr uint64_t us = 1000, ms = 1000000;
 
 // A chip in a socket whose lines the test sets one by one, with its time.
-struct socket {
-  simtest::tempdir dir;
-  sim::chipstate state;
-  std::optional<sim::at89> c;
-  sim::socketlines l;
-  uint64_t t = 0;
-  const sim::part& p;
-
-  explicit socket(const char* name, const sim::faults& f = {}) : p(*sim::findpart(name)) {
-    sim::breaches().clear();
-    std::string err;
-    EXPECT_TRUE(state.open(dir.file("chip.bin"), name, p.size, err)) << err;
-    c.emplace(p, state, f);
-  }
-  // The chip reads the machine clock where it needs a time (READY, data
-  // polling): the socket's time is that clock.
-  void apply(uint64_t dt = 10 * us) {
-    t += dt;
-    sim::clock::virt = true;
-    sim::clock::vnow = t;
-    c->update(l, t);
-  }
+struct socket : simtest::pinsocket<sim::at89, sim::part> {
+  explicit socket(const char* name, const sim::faults& f = {})
+      : pinsocket(*sim::findpart(name), f) {}
   bool pins20() const { return p.pins20; }
   // Strobe pin and RST by family.
   void strobe(bool high, uint64_t dt = 10 * us) {
@@ -122,13 +103,6 @@ struct socket {
     poweron();
     program(1, 12 * ms);
     poweroff();
-  }
-  unsigned errors() const { return sim::breaches().errors(); }
-  unsigned warnings() const { return sim::breaches().warnings(); }
-  bool logged(const std::string& text) const {
-    const auto& v = sim::breaches().lines();
-    return std::any_of(v.begin(), v.end(),
-                       [&](const sim::breach& b) { return b.text.find(text) != std::string::npos; });
   }
 };
 

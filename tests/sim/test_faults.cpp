@@ -25,8 +25,12 @@ TEST(options, Faults) {
   EXPECT_EQ(f.weak, 3);
   EXPECT_TRUE(f.othersig);
   EXPECT_EQ(f.sig, (std::array<uint8_t, 3>{0x1E, 0x99, 0x0F}));
+  ASSERT_TRUE(sim::parsefaults("noextvpp,extvpp=21.5", f, err)) << err;
+  EXPECT_TRUE(f.noextvpp);
+  EXPECT_EQ(f.extvpp, 21.5);
   for (const char* bad : {"nothing", "stuck=1", "stuck=0x10000:1", "stuck=1:256", "weak=0",
-                          "weak=x", "sig=1E:21", "sig=1E:21:1FF", "noboard=1", "stuck=-1:1"}) {
+                          "weak=x", "sig=1E:21", "sig=1E:21:1FF", "noboard=1", "stuck=-1:1",
+                          "extvpp=", "extvpp=0", "extvpp=31", "extvpp=25V", "noextvpp=1"}) {
     sim::faults g;
     EXPECT_FALSE(sim::parsefaults(bad, g, err)) << bad;
     EXPECT_NE(err.find(bad), std::string::npos) << err;
@@ -42,8 +46,11 @@ TEST(options, PortsAndChips) {
   EXPECT_FALSE(sim::parseports("board,board,board,board,board", p, err));
   EXPECT_FALSE(sim::parseports("board,printer", p, err));
   EXPECT_NE(err.find("printer"), std::string::npos);
-  for (const char* name : {"AT89C1051", "AT89C4051", "AT89C55-5", "none"}) EXPECT_TRUE(sim::knownchip(name));
-  for (const char* name : {"AT89C2052", "", "at89c2051", "2716"}) EXPECT_FALSE(sim::knownchip(name));
+  for (const char* name : {"AT89C1051", "AT89C4051", "AT89C55-5", "none", "2716", "2732", "2732A",
+                           "27C64", "27C128", "27C256", "27C512"})
+    EXPECT_TRUE(sim::knownchip(name)) << name;
+  for (const char* name : {"AT89C2052", "", "at89c2051", "27C010", "27c512", "2764"})
+    EXPECT_FALSE(sim::knownchip(name)) << name;
 }
 
 struct faulttest : simtest::machinetest {

@@ -1,0 +1,305 @@
+// The EPROMs on their adapters driven through the board's registers by
+// the line sequence of each type: the read walk, and pulse programming
+// with its read backs and final pulse, as the EPROM procedures give them.
+// Every type programs a pattern and reads it back without an error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/timebase.h"
+#include "simboard.h"
+
+namespace {
+
+enum type : int16_t { t27c64 = 7, t27c128 = 8, t27c256 = 9, t27c512 = 10, t2716 = 11, t2732 = 12 };
+
+struct pulseparams {
+  int32_t length = 10;      // 0.1 ms
+  int32_t most = 15;
+  int32_t factor = 3;
+};
+
+// The high address line: the 27C256's A14 and the 27C512's A15 ride on prog.
+uint32_t boundary(int16_t t) { return t == t27c256 ? 0x4000 : t == t27c512 ? 0x8000 : 0; }
+
+// The EPROM edition's power-up: it never touches xt.
+void epromon() {
+  uccset();
+  upp5set();
+  progset();
+  pc::delayms(50);
+}
+
+struct epromboard : simboard {
+  int16_t t = 0;
+  pulseparams pp;
+  int maxused = 0;
+
+  void begin(int16_t type, sim::faults f = {}, const char* chip = nullptr) {
+    t = type;
+    start(type, std::move(f), {sim::portkind::board, sim::portkind::none, sim::portkind::none,
+                               sim::portkind::none}, chip);
+    attach();
+  }
+
+  std::vector<uint8_t> read(uint32_t from, uint32_t to) {
+    epromon();
+    dataoutres();
+    const uint32_t hi = boundary(t);
+    switch (t) {
+      case t27c64: case t27c128: progset(); setmode(0); xtres(); break;
+      case t27c256: if (from < hi) progres(); else progset(); setmode(0); xtres(); break;
+      case t27c512:
+        if (from < hi) progres(); else progset();
+        setmode(0); uppres(); xtres(); break;
+      case t2716: setmode(0); upp5set(); progres(); xtres(); break;
+      case t2732: setmode(0); uppres(); progres(); break;
+    }
+    std::vector<uint8_t> out;
+    for (uint32_t a = from; a < to; ++a) {
+      if (hi && a == hi) progset();
+      chain.chainaddr = static_cast<uint16_t>(a);
+      chainsend();
+      out.push_back(datain());
+    }
+    poweroff();
+    return out;
+  }
+
+  void writesetup() {
+    epromon();
+    switch (t) {
+      case t27c64: case t27c128: setmode(0); xtset(); progset(); uccuppon(); break;
+      case t27c256: setmode(1); xtset(); progres(); uccuppon(); break;
+      case t27c512: setmode(0); xtset(); progres(); dev.upp5v = 1; uccuppon(); break;
+      case t2716: setmode(0); xtset(); progres(); uppoff(); setmode(2); pc::delayms(50); break;
+      case t2732: setmode(0); progset(); dev.upp5v = 1; uccuppon(); break;
+    }
+  }
+
+  void pulse(int32_t units, bool final) {
+    dataoutset();
+    switch (t) {
+      case t27c64: case t27c128: progres(); wait10us(units); progset(); break;
+      case t27c256: setmode(0); wait10us(units); setmode(1); break;
+      case t27c512:
+        dev.upp5v = 0; uppon(); xtres(); wait10us(units); xtset(); dev.upp5v = 1;
+        if (!final) uppoff();
+        break;
+      case t2716: progset(); wait10us(units); progres(); break;
+      case t2732:
+        uppoff(); setmode(2); wait10us(5); progres(); wait10us(units); progset(); setmode(0);
+        wait10us(50);
+        break;
+    }
+    dataoutres();
+  }
+
+  uint8_t readback(bool final) {
+    uint8_t b = 0;
+    switch (t) {
+      case t27c64: case t27c128: case t27c256: case t2716: xtres(); b = datain(); xtset(); break;
+      case t27c512:
+        if (final) uppoff();
+        xtres(); b = datain(); xtset();
+        if (final) { upp5set(); wait10us(5); }
+        break;
+      case t2732: progres(); b = datain(); progset(); break;
+    }
+    return b;
+  }
+
+  void writeend() {
+    switch (t) {
+      case t27c64: case t27c128: case t27c256: case t27c512: case t2732: uppres(); break;
+      case t2716: uppoff(); setmode(0); pc::delayms(50); break;
+    }
+    dataoutres();
+    poweroff();
+  }
+
+  // Pulse programming of image[0, n); false on the first byte that would
+  // not program.
+  bool write(const std::vector<uint8_t>& image) {
+    writesetup();
+    maxused = 0;
+    bool ok = true;
+    const uint32_t hi = boundary(t);
+    for (uint32_t a = 0; a < image.size() && ok; ++a) {
+      if (hi && a == hi) progset();
+      chain.chainaddr = static_cast<uint16_t>(a);
+      const uint8_t b = image[a];
+      if (b == 0xFF) continue;
+      setdata(b);
+      int n = 0;
+      while (n < pp.most) {
+        pulse(pp.length * 10, false);
+        const uint8_t r = readback(false);
+        ++n;
+        if (r == b) break;
+      }
+      maxused = std::max(maxused, n);
+      if (pp.factor) pulse(n * pp.length * pp.factor * 10, true);
+      ok = readback(true) == b;
+    }
+    writeend();
+    return ok;
+  }
+};
+
+// Bytes at the start and around the high address line; FFh elsewhere.
+std::vector<uint8_t> pattern(int16_t t, uint32_t size) {
+  const uint32_t hi = boundary(t);
+  std::vector<uint8_t> img(hi ? hi + 24 : 96, 0xFF);
+  (void)size;
+  for (uint32_t a = 0; a < 96; ++a) img[a] = static_cast<uint8_t>(a * 29 + 3);
+  if (hi)
+    for (uint32_t a = hi - 24; a < hi + 24; ++a) img[a] = static_cast<uint8_t>(a ^ 0x5C);
+  return img;
+}
+
+struct typerow {
+  const char* name;
+  int16_t type;
+  uint32_t size;
+  bool nowarnings;          // the line sequence keeps every data-sheet window
+};
+
+class epromtypes : public ::testing::TestWithParam<typerow> {};
+
+TEST_P(epromtypes, ProgramsAPatternAndReadsItBack) {
+  const typerow& r = GetParam();
+  epromboard b;
+  b.begin(r.type);
+  const std::vector<uint8_t> img = pattern(r.type, r.size);
+  ASSERT_TRUE(b.write(img));
+  EXPECT_GE(b.maxused, 1);
+  std::vector<uint8_t> got = b.read(0, 96);
+  EXPECT_EQ(got, std::vector<uint8_t>(img.begin(), img.begin() + 96));
+  if (const uint32_t hi = boundary(r.type)) {
+    got = b.read(hi - 24, hi + 24);       // starts below the line, crosses it
+    EXPECT_EQ(got, std::vector<uint8_t>(img.begin() + (hi - 24), img.end()));
+    got = b.read(hi + 8, hi + 24);        // starts above it
+    EXPECT_EQ(got, std::vector<uint8_t>(img.begin() + (hi + 8), img.end()));
+  }
+  const std::vector<uint8_t> mem = b.memory();
+  ASSERT_EQ(mem.size(), r.size);
+  EXPECT_EQ(std::vector<uint8_t>(mem.begin() + img.size(), mem.end()),
+            std::vector<uint8_t>(r.size - img.size(), 0xFF));
+  b.stop();
+  EXPECT_EQ(b.report("errors"), "0") << b.reporttext();
+  EXPECT_EQ(b.report("chip"), r.name);
+  EXPECT_EQ(b.report("upp"), "off");
+  EXPECT_EQ(b.report("extvpp"), "off");
+  if (r.nowarnings) {
+    EXPECT_EQ(b.report("warnings"), "0") << b.reporttext();
+  } else {
+    // Only pulse widths: the 27C256's pulse spans two chain sends, the
+    // 2716's and 2732's data sheet asks 45-55 ms.
+    std::istringstream in(b.reporttext());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("warning:", 0) == 0) {
+        EXPECT_NE(line.find("pulse of"), std::string::npos) << line;
+      }
+  }
+}
+
+// weak=4: the slowest byte needs more pulses than on a healthy chip (the
+// 2716 and 2732 with their 50 ms pulses: 1 ms ones need all 15 anyway).
+TEST_P(epromtypes, WeakCellsNeedMorePulses) {
+  const typerow& r = GetParam();
+  const pulseparams pp = r.type == t2716 || r.type == t2732 ? pulseparams{500, 15, 0} : pulseparams{};
+  int healthy = 0;
+  {
+    epromboard b;
+    b.begin(r.type);
+    b.pp = pp;
+    ASSERT_TRUE(b.write(pattern(r.type, r.size)));
+    healthy = b.maxused;
+  }
+  sim::faults f;
+  f.weak = 4;
+  epromboard b;
+  b.begin(r.type, f);
+  b.pp = pp;
+  ASSERT_TRUE(b.write(pattern(r.type, r.size)));
+  EXPECT_GT(b.maxused, healthy);
+  b.stop();
+  EXPECT_EQ(b.report("errors"), "0");
+}
+
+// A stuck bit never programs: the write stops at that byte.
+TEST_P(epromtypes, StuckBitStopsTheWrite) {
+  const typerow& r = GetParam();
+  sim::faults f;
+  f.stuck = {{0x0021, 0x10}};
+  epromboard b;
+  b.begin(r.type, f);
+  std::vector<uint8_t> img(0x30, 0xFF);
+  img[0x20] = 0x00;
+  img[0x21] = 0x00;
+  img[0x22] = 0x00;
+  EXPECT_FALSE(b.write(img));
+  EXPECT_EQ(b.maxused, 15);
+  EXPECT_EQ(b.read(0x20, 0x23), (std::vector<uint8_t>{0x00, 0x10, 0xFF}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, epromtypes,
+    ::testing::Values(typerow{"27C64", t27c64, 8192, true}, typerow{"27C128", t27c128, 16384, true},
+                      typerow{"27C256", t27c256, 32768, false},
+                      typerow{"27C512", t27c512, 65536, true}, typerow{"2716", t2716, 2048, false},
+                      typerow{"2732", t2732, 4096, false}),
+    [](const auto& info) { return std::string("t") + info.param.name; });
+
+// The 2716's and 2732's own 50 ms pulse programs each byte at once.
+TEST(eprompulses, FiftyMillisecondsOnTheNmosParts) {
+  for (int16_t t : {t2716, t2732}) {
+    epromboard b;
+    b.begin(t);
+    b.pp = {500, 1, 0};
+    ASSERT_TRUE(b.write(pattern(t, 0)));
+    EXPECT_EQ(b.maxused, 1);
+    b.stop();
+    EXPECT_EQ(b.report("errors"), "0");
+    EXPECT_EQ(b.report("warnings"), "0") << b.reporttext();
+  }
+}
+
+// A 2732A on the 2732's adapter: its 21 V outside supply programs it; the
+// 2732's 25 V damages it.
+TEST(eprompulses, TwentyFiveVoltsDamageA2732A) {
+  {
+    epromboard b;
+    b.begin(t2732, {}, "2732A");
+    ASSERT_TRUE(b.write(pattern(t2732, 0)));
+    b.stop();
+    EXPECT_EQ(b.report("errors"), "0");
+    EXPECT_EQ(b.report("damaged"), "no");
+  }
+  sim::faults f;
+  f.extvpp = 25;
+  epromboard b;
+  b.begin(t2732, f, "2732A");
+  EXPECT_FALSE(b.write(pattern(t2732, 0)));
+  b.stop();
+  EXPECT_NE(b.report("errors"), "0");
+  EXPECT_EQ(b.report("damaged"), "yes");
+  EXPECT_NE(b.reporttext().find("over the 2732A's absolute maximum of 22.0 V"), std::string::npos);
+  EXPECT_NE(simboard::slurp(b.statefile.string() + ".meta").find("damaged=1"), std::string::npos);
+}
+
+// Without its outside supply a 2716 programs nothing.
+TEST(eprompulses, MissingOutsideSupply) {
+  sim::faults f;
+  f.noextvpp = true;
+  epromboard b;
+  b.begin(t2716, f);
+  EXPECT_FALSE(b.write(pattern(t2716, 0)));
+  EXPECT_EQ(b.memory(), std::vector<uint8_t>(2048, 0xFF));
+  b.stop();
+  EXPECT_NE(b.reporttext().find("CE/PGM pulse at VPP 0.0 V, far under"), std::string::npos);
+}
+
+}  // namespace
