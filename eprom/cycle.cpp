@@ -152,8 +152,9 @@ bool epromcycle() {
 }  // namespace
 
 // From a file, or the /G pattern (0 to 254 over and over, or all 00h). A
-// file the directory does not list (a pipe) is as long as what it gives,
-// never longer than the EPROM. HEX and S-record files by their records.
+// file the directory does not list (a pipe), or lists with another size,
+// is as long as what it gives, never longer than the EPROM. HEX and
+// S-record files by their records.
 void loadepromimage() {
   if (rs.generate != 0) {
     ep.datalength = dev.epromsize;
@@ -184,7 +185,7 @@ void loadepromimage() {
     removeexit(rcfile);
   }
   f.close();
-  if (size < 0) ep.datalength = got;
+  if (size < 0 || got != ep.datalength) ep.datalength = got;
   if (rs.checksum) setepromchecksum();
 }
 

@@ -120,8 +120,9 @@ void fillbuffers() {
   if (img.epromimage) std::memset(img.epromimage, 0xFF, workarea);
 }
 
-// Without a directory entry (a pipe, a device) the length is what the
-// read brings, never more than the device holds.
+// Without a directory entry (a pipe, a device), or when the entry's size
+// is not what the read brings, the length is what was read, never more
+// than the device holds.
 void loadimage() {
   if (rs.generate != 0) {
     img.datalength = dev.devicesize;
@@ -148,7 +149,9 @@ void loadimage() {
   }
   if (got == 0) readingerror();
   f.close();
-  if (size < 0) img.datalength = got;
+  // A size the directory gives wrong (a file in /proc says 0) gives way
+  // to what the read brought.
+  if (size < 0 || got != img.datalength) img.datalength = got;
   if (rs.checksum) setchecksum();
 }
 
@@ -174,9 +177,7 @@ namespace {
 pc::openmode outputmode(const char* name) {
   pc::openmode mode = pc::openmode::write;
   if (!rs.overwrite) {
-    pc::binfile probe;
-    if (probe.open(name, pc::openmode::read)) {
-      probe.close();
+    if (pc::fileexists(name)) {
       pc::textattr(pc::white);
       pc::cprintf("\aFile '%s' already exists. (O)verwrite (A)ppend (T)erminate ? ", name);
       int key = std::toupper(pc::getche());

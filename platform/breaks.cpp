@@ -38,11 +38,18 @@ struct saveddisposition {
   int signo;
   struct sigaction old;
 };
-saveddisposition saved[] = {{SIGINT, {}},  {SIGTERM, {}}, {SIGHUP, {}},  {SIGQUIT, {}},
-                            {SIGPIPE, {}}, {SIGTSTP, {}}, {SIGTTIN, {}}, {SIGTTOU, {}},
-                            {SIGCONT, {}}};
+saveddisposition saved[] = {
+    {SIGINT, {}},  {SIGTERM, {}}, {SIGHUP, {}},    {SIGQUIT, {}}, {SIGUSR1, {}},
+    {SIGUSR2, {}}, {SIGALRM, {}}, {SIGVTALRM, {}}, {SIGPROF, {}}, {SIGIO, {}},
+    {SIGPWR, {}},  {SIGXCPU, {}}, {SIGXFSZ, {}},   {SIGPIPE, {}}, {SIGTSTP, {}},
+    {SIGTTIN, {}}, {SIGTTOU, {}}, {SIGCONT, {}}};
+// Every other signal whose default would end the run with the socket as
+// it is ends it the way SIGTERM does.
+constexpr int terminating[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU};
 // The signals whose handler the program runs; pollsignals lets only these in.
-constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT};
+constexpr int handled[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU, SIGCONT};
 bool installed = false;
 
 extern "C" void breaksignal(int) { breakpending = 1; }
@@ -89,11 +96,11 @@ void breakinit() {
   contpending = 0;
   inbreak = interminate = ending = terminated = latesignal = false;
   install(SIGINT, breaksignal);
-  install(SIGTERM, termsignal);
-  install(SIGHUP, termsignal);
-  install(SIGQUIT, termsignal);
-  // A closed pipe must give a write error, not end the program in raw mode.
+  for (int signo : terminating) install(signo, termsignal);
+  // A closed pipe or a file grown past its limit must give a write error,
+  // not end the program in raw mode.
   install(SIGPIPE, SIG_IGN);
+  install(SIGXFSZ, SIG_IGN);
   for (int signo : {SIGTSTP, SIGTTIN, SIGTTOU}) install(signo, SIG_IGN);
   install(SIGCONT, contsignal);
   installed = true;

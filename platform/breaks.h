@@ -1,8 +1,8 @@
 // Ctrl-Break and the termination signals. SIGINT (Ctrl-C) sets a flag and
 // the program's break handler runs at its next service call (key test or
 // read, console output, file access), as DOS ran it, never inside a port
-// sequence. SIGTERM, SIGHUP and SIGQUIT likewise run the terminate
-// handler, which ends the run without prompts.
+// sequence. SIGTERM, SIGHUP, SIGQUIT and the other ending signals run
+// the terminate handler, which ends the run without prompts.
 #pragma once
 #include <poll.h>
 

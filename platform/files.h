@@ -1,14 +1,24 @@
 // DOS file services: directory lookup of a normal file's size and binary
 // streams for reading, writing and appending. Every write and the close
-// are checked; each call is a service call for the break handler.
+// are checked; each call is a service call for the break handler. A file
+// written anew goes to a new file beside it that replaces the old one only
+// once it is whole and closed; an append that fails is cut back to the old
+// length. Either way a failure leaves the old file as it was.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace pc {
 
 // Size of the normal (regular) file name, or -1 when there is none.
 int64_t filesize(const char* name);
+
+// The name is there (a file of any kind); never opens it, so a FIFO
+// without a writer cannot hold the program.
+bool fileexists(const char* name);
 
 enum class openmode { read, write, append };
 
@@ -17,14 +27,20 @@ class binfile {
   binfile() = default;
   binfile(const binfile&) = delete;
   binfile& operator=(const binfile&) = delete;
-  ~binfile();
+  ~binfile();                   // without close(): the old file stays
   bool open(const char* name, openmode mode);
   bool isopen() const { return f_ != nullptr; }
   int getbyte();                // next byte, or -1 at the end or on error
   bool putbyte(uint8_t b);      // false on a write error
-  bool close();                 // false when the close reports an error
+  bool close();                 // false when the file is not whole
  private:
+  void abandon();
+  bool openanew(const char* name);
+
   std::FILE* f_ = nullptr;
+  std::string target_;  // written anew: the name the new file takes at the close
+  std::string temp_;    // ... and the new file's own name until then
+  off_t oldlength_ = -1;  // appended: the length to cut back to on a failure
 };
 
 }  // namespace pc

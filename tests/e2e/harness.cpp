@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,11 +44,12 @@ struct childcmd {
   std::vector<std::string> args;
   std::vector<std::string> env;
   std::string dir;
+  unsigned long filelimit;
   std::vector<char*> argv;
   std::vector<char*> envp;
 
   childcmd(const std::string& program, const std::vector<std::string>& a, const options& opt)
-      : dir(opt.dir) {
+      : dir(opt.dir), filelimit(opt.filelimit) {
     args.push_back(program);
     args.insert(args.end(), a.begin(), a.end());
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -76,6 +78,10 @@ struct childcmd {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (filelimit) {
+      rlimit r{filelimit, filelimit};
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(127);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

@@ -58,6 +58,9 @@ struct options {
   // job-control stops reach it as they do from a shell; signals go to the
   // job.
   bool jobcontrol = false;
+  // Largest file the program may write, in bytes (a full disk, as far as
+  // that file goes); 0: no limit.
+  unsigned long filelimit = 0;
 };
 
 // One program on its own pseudo-terminal, its output collected in the

@@ -265,10 +265,11 @@ TEST_F(Run, CtrlCInTheMiddleOfAWrite) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGQUIT: socket off, terminal restored, no prompt.
+// SIGTERM, SIGHUP, SIGQUIT and the other signals that would end the run
+// as it stands: socket off, terminal restored, no prompt.
 TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
   writefile(file("p.bin"), pattern(32));
-  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signo : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(signo);
     ::remove(reportfile().c_str());
     ptyrun p(args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));

@@ -1,8 +1,11 @@
-// File services: the size of regular files only, and checked writes.
+// File services: the size of regular files only, checked writes, and an
+// old file that a failed or unfinished write leaves as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,29 @@
 #include "platform/files.h"
 
 namespace {
+
+// A file-size limit for the length of a scope: writes past it fail with
+// EFBIG (the signal it would send is ignored meanwhile).
+class filelimit {
+ public:
+  explicit filelimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldsig_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = saved_;
+    r.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~filelimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldsig_);
+  }
+  filelimit(const filelimit&) = delete;
+  filelimit& operator=(const filelimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*oldsig_)(int) = nullptr;
+};
 
 class Files : public ::testing::Test {
  protected:
@@ -22,6 +48,11 @@ class Files : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string path(const char* name) const { return dir + "/" + name; }
+  std::size_t entries() const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+  }
   static std::string contents(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
@@ -95,13 +126,89 @@ TEST_F(Files, WriteErrorDuringWritingIsReported) {
   EXPECT_FALSE(f.close());
 }
 
-TEST_F(Files, DestructorClosesAndKeepsTheBytes) {
-  {
-    pc::binfile f;
-    ASSERT_TRUE(f.open(path("left.bin").c_str(), pc::openmode::write));
-    EXPECT_TRUE(f.putbyte('L'));
+// Left without a close (an error or a break unwinds past it): a file
+// written anew never takes the old one's place, an append is cut back.
+TEST_F(Files, DestructorWithoutCloseLeavesTheOldFile) {
+  const struct {
+    const char* what;
+    const char* old;  // null: no file before
+    pc::openmode mode;
+  } cases[] = {
+      {"new file", nullptr, pc::openmode::write},
+      {"overwrite", "OLD", pc::openmode::write},
+      {"append", "OLD", pc::openmode::append},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = path("left.bin");
+    ::unlink(name.c_str());
+    if (c.old) std::ofstream(name, std::ios::binary) << c.old;
+    {
+      pc::binfile f;
+      ASSERT_TRUE(f.open(name.c_str(), c.mode));
+      for (int i = 0; i < 10000; ++i) EXPECT_TRUE(f.putbyte('L'));
+    }
+    EXPECT_EQ(contents(name), c.old ? c.old : "");
+    EXPECT_EQ(::access(name.c_str(), F_OK) == 0, c.old != nullptr);
+    EXPECT_EQ(entries(), c.old ? 1u : 0u) << "a new file left behind";
   }
-  EXPECT_EQ(contents(path("left.bin")), "L");
+}
+
+// A write that fails on the way (here the file-size limit, as a full disk
+// would): the old file keeps its bytes, its length, and no new file is
+// left beside it.
+TEST_F(Files, FailedWriteLeavesTheOldFileWhole) {
+  const std::string old(3000, 'o');
+  for (pc::openmode mode : {pc::openmode::write, pc::openmode::append}) {
+    SCOPED_TRACE(mode == pc::openmode::write ? "overwrite" : "append");
+    const std::string name = path("old.bin");
+    std::ofstream(name, std::ios::binary) << old;
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    pc::binfile f;
+    ASSERT_TRUE(f.open(name.c_str(), mode));
+    bool allok = true;
+    {
+      filelimit limit(4096);
+      for (int i = 0; i < 8192; ++i) allok = f.putbyte('n') && allok;
+      allok = f.close() && allok;
+    }
+    EXPECT_FALSE(allok);
+    EXPECT_EQ(contents(name), old);
+    EXPECT_EQ(entries(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+}
+
+// A whole new file takes the old one's name and rights; written through
+// a link, the link stays and the file it points at is the new one.
+TEST_F(Files, NewFileTakesTheOldOnesPlaceAndRights) {
+  const std::string real = path("real.bin");
+  const std::string link = path("link.bin");
+  std::ofstream(real, std::ios::binary) << "OLD";
+  ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  pc::binfile f;
+  ASSERT_TRUE(f.open(link.c_str(), pc::openmode::write));
+  EXPECT_EQ(contents(real), "OLD") << "the old file is untouched until the close";
+  EXPECT_TRUE(f.putbyte('N'));
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(contents(real), "N");
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(Files, ExistenceWithoutOpening) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(pc::fileexists(fifo.c_str()));  // would block if it opened it
+  EXPECT_TRUE(pc::fileexists(dir.c_str()));
+  EXPECT_FALSE(pc::fileexists(path("missing").c_str()));
 }
 
 }  // namespace
