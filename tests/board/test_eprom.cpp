@@ -290,6 +290,74 @@ TEST(eprompulses, TwentyFiveVoltsDamageA2732A) {
   EXPECT_NE(simboard::slurp(b.statefile.string() + ".meta").find("damaged=1"), std::string::npos);
 }
 
+// The VCD code of a signal, from its $var line.
+std::string vcdcode(const std::string& vcd, const std::string& name) {
+  std::istringstream in(vcd);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string var, kind, width, code, n;
+    if (w >> var >> kind >> width >> code >> n && var == "$var" && n == name) return code;
+  }
+  return "";
+}
+
+// What the report says of the VPP pin where a write's set-up leaves it
+// (a run cut off there), and the trace of a write and read back: every pin
+// its adapter reaches, the VPP pin in volts, the outputs off (z) and
+// driving the byte programmed.
+struct pinrow {
+  const char* name;
+  int16_t type;
+  const char* upp;                  // after the write's set-up
+  const char* extvpp;
+  const char* vpp;                  // the VPP pin's name in the trace
+  std::vector<const char*> controls;
+  const char* pulsevolts;           // what that pin reached in a pulse
+};
+
+class epromreport : public ::testing::TestWithParam<pinrow> {};
+
+TEST_P(epromreport, VppPinInTheReportAndEveryPinInTheTrace) {
+  const pinrow& r = GetParam();
+  epromboard b;
+  b.tracefile = b.dir / "run.vcd";
+  b.begin(r.type);
+  std::vector<uint8_t> img(4, 0xFF);
+  img[2] = 0x3C;
+  ASSERT_TRUE(b.write(img));
+  EXPECT_EQ(b.read(0, 4), img);
+  b.writesetup();
+  b.stop();
+  EXPECT_EQ(b.report("upp"), r.upp) << b.reporttext();
+  EXPECT_EQ(b.report("extvpp"), r.extvpp);
+  EXPECT_EQ(b.report("damaged"), "no");
+  EXPECT_EQ(b.report("errors"), "0") << b.reporttext();
+
+  const std::string vcd = simboard::slurp(b.tracefile);
+  for (const char* pin : {"VCC", r.vpp, "outside_supply", "A", "Q"})
+    EXPECT_NE(vcdcode(vcd, pin), "") << pin;
+  for (const char* pin : r.controls) EXPECT_NE(vcdcode(vcd, pin), "") << pin;
+  const std::string vpp = vcdcode(vcd, r.vpp);
+  EXPECT_NE(vcd.find(std::string("\nr") + r.pulsevolts + " " + vpp + "\n"), std::string::npos)
+      << r.pulsevolts;
+  const std::string q = vcdcode(vcd, "Q");
+  EXPECT_NE(vcd.find("\nbz " + q + "\n"), std::string::npos);
+  EXPECT_NE(vcd.find("\nb00111100 " + q + "\n"), std::string::npos);
+  const std::string ext = vcdcode(vcd, "outside_supply");
+  EXPECT_EQ(vcd.find("\n1" + ext + "\n") != std::string::npos, r.type == t2716 || r.type == t2732);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, epromreport,
+    ::testing::Values(
+        pinrow{"27C64", t27c64, "12.5", "off", "VPP_1", {"nPGM_27", "nOE_22"}, "12.5"},
+        pinrow{"27C128", t27c128, "12.5", "off", "VPP_1", {"nPGM_27", "nOE_22"}, "12.5"},
+        pinrow{"27C256", t27c256, "12.5", "off", "VPP_1", {"A14_27", "nG_22", "nE_20"}, "12.5"},
+        pinrow{"27C512", t27c512, "5", "off", "nG_VPP_22", {"A15_1", "nE_20"}, "12.5"},
+        pinrow{"2716", t2716, "25", "on", "VPP_21", {"CE_PGM_18", "nOE_20"}, "25"},
+        pinrow{"2732", t2732, "5", "off", "nG_VPP_20", {"nE_18"}, "25"}),
+    [](const auto& info) { return std::string("t") + info.param.name; });
+
 // Without its outside supply a 2716 programs nothing.
 TEST(eprompulses, MissingOutsideSupply) {
   sim::faults f;

@@ -53,7 +53,7 @@ TEST(MachineOptions, LongOptionsAreTakenAndTheRestStaysInOrder) {
 TEST(MachineOptions, SimulatorValuesReachItsConfiguration) {
   ASSERT_EQ(take({"--sim-chip=AT89C52", "--sim-state=/tmp/x.bin", "--sim-time=virtual",
                   "--sim-ports=empty,board", "--sim-fault=neverready",
-                  "--sim-report=r.txt", "--sim-trace=t.vcd"})
+                  "--sim-report=r.txt", "--sim-trace=t.vcd", "--sim-erased"})
                 .result,
             pc::optresult::ok);
   const auto& o = pc::host.options;
@@ -66,6 +66,7 @@ TEST(MachineOptions, SimulatorValuesReachItsConfiguration) {
   EXPECT_TRUE(o.simcfg.fault.neverready);
   EXPECT_EQ(o.simcfg.reportfile, "r.txt");
   EXPECT_EQ(o.simcfg.tracefile, "t.vcd");
+  EXPECT_TRUE(o.simcfg.erased);
 
   ASSERT_EQ(take({"--sim-time=real"}).result, pc::optresult::ok);
   EXPECT_TRUE(pc::host.options.sim);
@@ -73,10 +74,11 @@ TEST(MachineOptions, SimulatorValuesReachItsConfiguration) {
 }
 
 TEST(MachineOptions, EachCallStartsFromTheDefaults) {
-  ASSERT_EQ(take({"--sim-chip=AT89C2051"}).result, pc::optresult::ok);
+  ASSERT_EQ(take({"--sim-chip=AT89C2051", "--sim-erased"}).result, pc::optresult::ok);
   ASSERT_EQ(take({"prog.bin"}).result, pc::optresult::ok);
   EXPECT_FALSE(pc::host.options.sim);
   EXPECT_TRUE(pc::host.options.simcfg.chip.empty());
+  EXPECT_FALSE(pc::host.options.simcfg.erased);
   EXPECT_EQ(pc::host.options.io, pc::iomode::ppdev);
 }
 
@@ -113,6 +115,7 @@ TEST(MachineOptions, BadOptionsAreRefusedNamingTheCulprit) {
       {{"--sim-fault=melted"}, "melted"},
       {{"--sim-report="}, "--sim-report"},
       {{"--sim-state="}, "--sim-state"},
+      {{"--sim-erased=1"}, "--sim-erased=1"},
       {{"--io=usb"}, "usb"},
       {{"--io"}, "--io"},
       {{"--lpt=378"}, "378"},
@@ -139,7 +142,7 @@ TEST(MachineOptions, HelpTextListsEveryOption) {
   const std::string help = pc::optionshelp();
   for (const char* name : {"--help", "--version", "--io=", "--lpt=", "--sim ", "--sim-chip=",
                            "--sim-state=", "--sim-time=", "--sim-ports=", "--sim-fault=",
-                           "--sim-report=", "--sim-trace="})
+                           "--sim-report=", "--sim-trace=", "--sim-erased "})
     EXPECT_NE(help.find(std::string("\n  ") + name), std::string::npos) << name;
   EXPECT_EQ(help.back(), '\n');
 }

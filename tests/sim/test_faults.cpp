@@ -116,6 +116,16 @@ struct faulttest : simtest::machinetest {
     port.setd(0x80, false);
     powerdown();
   }
+  void lockbit1() {
+    powerup();
+    port.send(0, 0, 0x85 | 15 << 3);
+    port.send(0, 0x8000, 0x83 | 15 << 3);
+    sim::advance(50000);
+    port.setd(0x80, true);
+    sim::advance(100000);
+    port.setd(0x80, false);
+    powerdown();
+  }
 };
 
 TEST_F(faulttest, CleanWriteThroughTheRegisters) {
@@ -194,15 +204,7 @@ TEST_F(faulttest, StateFileCreatedErasedAndWrittenAtOnce) {
   EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
   write({0x42});
   EXPECT_EQ(simtest::slurp(cfg.statefile)[0], '\x42');   // while running
-  // Lock bit 1 reaches .meta at once.
-  powerup();
-  port.send(0, 0, 0x85 | 15 << 3);
-  port.send(0, 0x8000, 0x83 | 15 << 3);
-  sim::advance(50000);
-  port.setd(0x80, true);
-  sim::advance(100000);
-  port.setd(0x80, false);
-  powerdown();
+  lockbit1();                                  // reaches .meta at once
   EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
   finish();
   // The next run finds the byte and the lock.
@@ -210,6 +212,66 @@ TEST_F(faulttest, StateFileCreatedErasedAndWrittenAtOnce) {
   EXPECT_EQ(read(1)[0], 0x42);
   ASSERT_NE(sim::socketchip(), nullptr);
   EXPECT_TRUE(sim::socketat89()->locks()[0]);
+}
+
+// --sim-erased: the chip that a state file kept comes back erased, as
+// from the UV lamp; a part harmed by its pins stays harmed.
+TEST_F(faulttest, ErasedStartClearsTheKeptChip) {
+  start();
+  write({0x42, 0x00});
+  lockbit1();
+  finish();
+  ASSERT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
+  cfg.erased = true;
+  start();
+  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(2048, '\xFF'));
+  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
+  EXPECT_EQ(read(2), (std::vector<uint8_t>{0xFF, 0xFF}));
+  finish();
+
+  cfg.erased = false;
+  cfg.statefile = dir.file("eprom.bin");
+  {
+    std::ofstream image(cfg.statefile, std::ios::binary);
+    image << std::string(8192, '\0');
+    std::ofstream meta(cfg.statefile + ".meta");
+    meta << "chip=27C64\nlock=\ndamaged=1\n";
+  }
+  start("27C64");
+  ASSERT_NE(sim::socketeprom(), nullptr);
+  EXPECT_TRUE(sim::socketeprom()->damaged());
+  finish();
+  EXPECT_EQ(simtest::reportvalue(report, "damaged"), "yes");
+  cfg.erased = true;
+  start("27C64");
+  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(8192, '\xFF'));
+  EXPECT_TRUE(sim::socketeprom()->damaged());
+}
+
+// An EPROM row's part goes into the socket when the program names it, with
+// a state file of the part's size.
+TEST_F(faulttest, EpromRowsPutTheirPartInTheSocket) {
+  const std::string home = dir.file("state");
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  cfg.statefile = "";
+  for (const auto& [name, size] :
+       std::vector<std::pair<std::string, long>>{{"2716", 2048}, {"2732", 4096}, {"27C64", 8192},
+                                                 {"27C128", 16384}, {"27C256", 32768},
+                                                 {"27C512", 65536}}) {
+    cfg.chip = "";
+    std::string err;
+    ASSERT_TRUE(sim::start(cfg, err)) << err;
+    ASSERT_TRUE(sim::insertdefault(name, err)) << err;
+    ASSERT_NE(sim::socketeprom(), nullptr) << name;
+    EXPECT_EQ(sim::socketchip()->name(), name);
+    EXPECT_EQ(sim::socketat89(), nullptr);
+    struct stat st;
+    ASSERT_EQ(stat((home + "/veltro/" + name + ".bin").c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_size, size) << name;
+    finish();
+    EXPECT_EQ(simtest::reportvalue(report, "chip"), name);
+  }
+  unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(faulttest, WrongSizeRefusedUntouched) {
