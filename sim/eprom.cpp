@@ -47,7 +47,7 @@ enum : uint8_t { pince = 1, pinoe = 2, pinpgm = 4 };
 }  // namespace
 
 eprom::eprom(const eprompart& p, chipstate& state, const faults& f)
-    : part_(p), state_(state), faults_(f) {
+    : part_(p), state_(state), faults_(f), charge_(size_t{p.size} * 8, 0.0f) {
   if (!f.stuck.empty()) {
     stuck_.assign(p.size, 0);
     for (const auto& [a, mask] : f.stuck)
@@ -161,7 +161,6 @@ void eprom::charge(uint64_t ns) {
   const uint8_t held = stuck_.empty() ? 0 : stuck_[a];
   const uint8_t want = static_cast<uint8_t>(~pulsedata_ & ~held);
   if (!want) return;
-  if (charge_.empty()) charge_.assign(size_t{part_.size} * 8, 0.0f);
   const double add = inus(ns) * pulserate_;
   uint8_t cleared = 0;
   for (int bit = 0; bit < 8; ++bit) {
