@@ -241,9 +241,9 @@ int epromwalk(uint32_t start, uint32_t end, int kind) {
       ep.failfound = b;
       ep.failexpected = expected;
       failed = 1;
-      break;
     }
-    if (ctrlqpoll()) break;
+    // The failing byte is polled too; a Ctrl-Q there keeps the failure.
+    if (ctrlqpoll() || failed) break;
   }
   pc::cprintf("\r");
   poweroff();
