@@ -32,6 +32,7 @@ void supplylines() {
   label("upp5set");
   upp5set();
   label("upp12set");
+  dev.upp125 = 0;   // the 12 V level, whatever row is selected
   upp12set();
   label("upp12.5set");
   dev.upp125 = 1;
