@@ -1,9 +1,11 @@
 // Intel HEX and S-record files in whole runs of each program on the
 // simulated board: a file made by objcopy programmed and verified, /R
 // dumps that objcopy reads back equal, appending to a dump, and bad files
-// that stop the run before anything is erased or programmed.
+// that stop the run before anything is erased or programmed; the same on
+// a 27C512 for the EPROM edition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -162,6 +164,64 @@ TEST_F(Records, BadFilesTouchNothing) {
       expectclean();
     }
   }
+}
+
+// veltro-eprom on a simulated 27C512: an objcopy HEX file with gaps, one
+// block across the top address line and one ending on the last byte,
+// written and verified with FFh in the gaps; /R to .hex and .s19 that
+// objcopy reads back as the whole EPROM; a bad file stops the run before
+// the erased test.
+TEST_F(Records, EpromImagesOnThe27C512) {
+  use(editions[1]);
+  struct block {
+    unsigned base;
+    std::size_t size;
+  } blocks[] = {{0, 300}, {0x7F80, 0x100}, {0xFFF0, 16}};
+  std::string text, expect(65536, '\xFF');
+  unsigned seed = 40;
+  for (const block& b : blocks) {
+    std::string bytes = pattern(b.size, seed++);
+    expect.replace(b.base, b.size, bytes);
+    writefile(file("part.bin"), bytes);
+    std::string cmd = "objcopy -I binary -O ihex --change-addresses=" + std::to_string(b.base) +
+                      " " + file("part.bin") + " " + file("part.hex");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::string part = readfile(file("part.hex"));
+    // One start address (03) and end record, the last part's.
+    if (&b != &blocks[2]) part.erase(std::min(part.find(":04000003"), part.find(":00000001FF")));
+    text += part;
+  }
+  writefile(file("prog.hex"), text);
+  ::remove(state().c_str());
+  EXPECT_EQ(simple(args("27C512", {file("prog.hex"), "/E", "/W", "/C", "/D512"}, {"--sim-erased"})),
+            0)
+      << last;
+  EXPECT_NE(last.find("File length: 65536 bytes"), std::string::npos) << last;
+  EXPECT_NE(last.find("Comparing"), std::string::npos) << last;
+  EXPECT_EQ(last.find("error"), std::string::npos) << last;
+  EXPECT_EQ(readfile(state()), expect);
+  expectclean();
+
+  for (const char* name : {"dump.hex", "dump.s19"}) {
+    SCOPED_TRACE(name);
+    const char* bfd = std::string(name).find(".hex") != std::string::npos ? "ihex" : "srec";
+    EXPECT_EQ(simple(args("27C512", {file(name), "/R", "/D512"})), 0) << last;
+    objcopy(bfd, "binary", file(name), file("back.bin"));
+    EXPECT_EQ(readfile(file("back.bin")), expect);
+    expectclean();
+  }
+
+  std::string chip = pattern(65536, 45);
+  writefile(state(), chip);
+  writefile(file("bad.hex"), text.substr(0, text.rfind(":00000001FF")));
+  piperesult r = runpiped(program, args("27C512", {file("bad.hex"), "/E", "/W", "/C", "/D512"}),
+                          std::string("  "));
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("File reading error"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Test >FF<"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("veltro-eprom: " + file("bad.hex") + ": line ", 0), 0u) << r.err;
+  EXPECT_EQ(readfile(state()), chip);
+  expectclean();
 }
 
 }  // namespace
