@@ -1,7 +1,7 @@
 // Whole runs of veltro and kandip on the simulator. Real time: a full
-// erase, write and verify of an AT89C2051 and an AT89C52 (veltro) and of
-// an AT89C2051 on the small board (kandip), elapsed time over the time
-// the line sequence itself needs: its waits and port pauses at their
+// erase, write and verify of an AT89C2051 and an AT89C52 (veltro, with the
+// original's waits and with --fast) and of an AT89C2051 on the small
+// board (kandip), elapsed time over the time the line sequence itself needs: its waits and port pauses at their
 // nominal lengths, the chip's busy time that its READY polls wait out (as
 // the simulator counts them) and its register accesses (each at the cost
 // measured here). The waits the run actually spent are shown beside: a
@@ -162,17 +162,17 @@ double accessns() {
 }
 
 // One run on real time: elapsed against the line sequence's own time.
-void realrun(const char* label, const std::vector<std::string>& args, const std::string& rep,
+void realrun(const std::string& label, const std::vector<std::string>& args, const std::string& rep,
              double access) {
   double s = runseconds(args, "  ");
   auto r = readreport(rep);
   // The READY polls that found the chip busy are inside the busy time.
   double need = (r["nominalus"] + r["readyus"]) * 1e-6 +
                 (r["accesses"] - r["busypolls"]) * access * 1e-9;
-  std::printf("%-10s real time: elapsed %.3f s, nominal line sequence %.3f s (waits %.3f s: "
+  std::printf("%-16s real time: elapsed %.3f s, nominal line sequence %.3f s (waits %.3f s: "
               "%.0f ms delays and %.0f loop passes; READY %.3f s; %.0f accesses): ratio "
               "%.4f (target <= 1.05); waits spent %.3f s, %.4f of nominal\n",
-              label, s, need, r["nominalus"] * 1e-6, r["delayms"], r["loops"],
+              label.c_str(), s, need, r["nominalus"] * 1e-6, r["delayms"], r["loops"],
               r["readyus"] * 1e-6, r["accesses"], s / need, r["waitus"] * 1e-6,
               r["waitus"] / r["nominalus"]);
 }
@@ -223,14 +223,20 @@ int main() {
     const char* dswitch;
     std::size_t size;
   } parts[] = {{"AT89C2051", "/D2", 2048}, {"AT89C52", "/D4", 8192}};
+  // Each with the original's waits, then with --fast.
   for (const auto& p : parts) {
-    std::string img = dir + "/img.bin", state = dir + "/" + p.chip + ".bin",
-                rep = dir + "/" + p.chip + ".report";
-    writefile(img, p.size);
-    realrun(p.chip,
-            {VELTRO_BIN, img, "/E", "/W", "/C", "/Q", p.dswitch, "--sim", "--sim-time=real",
-             std::string("--sim-chip=") + p.chip, "--sim-state=" + state, "--sim-report=" + rep},
-            rep, access);
+    for (bool fast : {false, true}) {
+      std::string img = dir + "/img.bin", state = dir + "/" + p.chip + ".bin",
+                  rep = dir + "/" + p.chip + ".report";
+      writefile(img, p.size);
+      std::filesystem::remove(state);
+      std::vector<std::string> args = {VELTRO_BIN, img, "/E", "/W", "/C", "/Q", p.dswitch,
+                                       "--sim", "--sim-time=real",
+                                       std::string("--sim-chip=") + p.chip,
+                                       "--sim-state=" + state, "--sim-report=" + rep};
+      if (fast) args.push_back("--fast");
+      realrun(fast ? std::string(p.chip) + " --fast" : std::string(p.chip), args, rep, access);
+    }
   }
   // kandip on its small board: the same run, its own line sequence.
   {

@@ -18,6 +18,7 @@
 
 #include "platform/breaks.h"
 #include "platform/cp437.h"
+#include "platform/hostpc.h"
 #include "platform/sgr.h"
 
 namespace pc {
@@ -41,6 +42,7 @@ struct consolestate {
   std::string out;        // bytes not yet written to fd 1
   bool stalled = false;   // the output took not all of them
   std::string scratch;    // text after translation
+  uint64_t pushedat = 0;  // host ns of the last push to a terminal
 };
 
 consolestate con;
@@ -244,7 +246,18 @@ void normalcursor() {
 
 void setblink(bool on) { con.blinkmode = on; }
 
-void conpush() { push(); }
+// A terminal shows at most a thousand pushes a second anyway; each costs
+// system calls, and a READY wait or a virtual-time run asks for one per
+// byte.
+void conpush() {
+  if (con.out.empty()) return;
+  if (con.terminal && con.out.size() < pushsize) {
+    const uint64_t t = hostns();
+    if (t - con.pushedat < 1000000) return;
+    con.pushedat = t;
+  }
+  push();
+}
 
 // Only here does the output wait for its reader. A signal still takes
 // effect at once: Ctrl-C and the terminate handler run from here, and once

@@ -32,6 +32,9 @@ constexpr int followms = 30;
 // sits between; asked at most this often, a key is still seen within a
 // millisecond.
 constexpr uint64_t askns = 1000000;
+// The clock is read only every this many tests: a READY wait makes
+// millions of them, and reading it costs more than the test.
+constexpr unsigned clockevery = 32;
 
 struct keyboardstate {
   bool terminal = false;
@@ -44,6 +47,7 @@ struct keyboardstate {
   bool ended = false;  // end of input, or a hung-up terminal
   bool asked = false;
   uint64_t askedat = 0;  // host ns of the terminal's last key test
+  unsigned skipped = 0;  // tests since the clock was last read
   int pushed[16] = {};
   int npushed = 0;
 };
@@ -164,6 +168,8 @@ bool kbhit() {
   conpush();
   if (kb.npushed > 0 || kb.head < kb.tail) return true;
   if (kb.terminal && !kb.ended) {
+    if (kb.asked && ++kb.skipped < clockevery) return false;
+    kb.skipped = 0;
     const uint64_t t = hostns();
     if (kb.asked && t - kb.askedat < askns) return false;
     kb.asked = true;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,16 @@
 #include "platform/console.h"
 #include "platform/sgr.h"
 #include "test_console_fds.h"
+
+// The test program is linked with write wrapped: every write to standard
+// output is counted here.
+std::atomic<unsigned> stdoutwrites{0};
+
+extern "C" ssize_t __real_write(int fd, const void* p, size_t n);
+extern "C" ssize_t __wrap_write(int fd, const void* p, size_t n) {
+  if (fd == STDOUT_FILENO) ++stdoutwrites;
+  return __real_write(fd, p, n);
+}
 
 namespace {
 
@@ -68,6 +80,35 @@ TEST_F(ConsoleTerminal, ColourSentOnlyWhenItChanges) {
   pc::cputs("h");
   pc::conrestore();
   EXPECT_EQ(seen(), "\x1b[0;91mabc\x1b[0;93md\x1b[0me7\x1b[0;93mg\x1b[0;91;5mh\x1b[0m");
+}
+
+// Progress lines as fast as a READY wait pushes them: a terminal gets at
+// most one write a millisecond, and a line waits no longer than that.
+TEST_F(ConsoleTerminal, PushedAtMostOncePerMillisecond) {
+  using clock = std::chrono::steady_clock;
+  pc::cputs("go");
+  pc::conpush();
+  const unsigned before = stdoutwrites;
+  const auto t0 = clock::now();
+  for (unsigned a = 0; a < 200; ++a) {
+    pc::cprintf("\rAddress: %04Xh", a);
+    pc::conpush();
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0);
+  EXPECT_LE(stdoutwrites - before, unsigned(ms.count()) + 1);
+  std::this_thread::sleep_for(std::chrono::microseconds(1100));
+  pc::cprintf("\rAddress: %04Xh", 200u);
+  pc::conpush();
+  out.restore();
+  if (::write(pty.slave, "#end#", 5) != 5) FAIL();
+  std::string text = pty.readuntil("#end#");
+  std::string lines;
+  for (unsigned a = 0; a <= 200; ++a) {
+    char line[16];
+    std::snprintf(line, sizeof line, "\rAddress: %04Xh", a);
+    lines += line;
+  }
+  EXPECT_EQ(text, "\x1b[0;37mgo" + lines);
 }
 
 TEST_F(ConsoleTerminal, BlinkBitIgnoredWithBlinkModeOff) {

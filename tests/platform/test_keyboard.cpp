@@ -171,13 +171,15 @@ TEST(KeysFromTerminal, AskedAtMostOncePerMillisecond) {
   EXPECT_GE(stdinpolls - before, 1u);
   EXPECT_LE(stdinpolls - before, unsigned(ms.count()) + 1);
 
-  // A key that has reached the terminal is seen by the first test a
-  // millisecond after the last one.
+  // A key that has reached the terminal is seen a millisecond after the
+  // last test, within the few tests between two looks at the clock.
   pty.type("k");
   pollfd p{pty.slave, POLLIN, 0};
   ASSERT_EQ(__real_poll(&p, 1, 10000), 1);
   std::this_thread::sleep_for(std::chrono::microseconds(1100));
-  EXPECT_TRUE(pc::kbhit());
+  int tests = 1;
+  while (!pc::kbhit() && tests <= 32) ++tests;
+  EXPECT_LE(tests, 32);
   EXPECT_EQ(pc::getch(), 'k');
   EXPECT_FALSE(pc::kbhit());
   pc::kbdrestore();
