@@ -227,7 +227,7 @@ void writelock(int n) {
 }
 
 void readsignature() {
-  uint32_t b[3];
+  uint32_t b[3] = {};
   switch (devicefamily()) {
     case family::pin20:
       poweron();
