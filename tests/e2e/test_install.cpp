@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -172,43 +171,49 @@ TEST(Install, CmakeInstallAndThePackageRunFromAScratchRoot) {
   }
   EXPECT_EQ(runpiped(root / "usr/bin/veltro", {"--version"}).out, "veltro 4.1\n");
 
-  // One whole run of each unpacked program on the simulator: the test
-  // pattern where the program can generate it, a file for kandip.
+  // Whole runs of the unpacked programs on the simulator, at least one
+  // each: the test pattern where the program can generate it (on an EPROM
+  // too, from the UV lamp), a file for kandip.
   struct {
     const char* prog;
+    const char* chip;
+    std::size_t size;
     std::vector<std::string> dos;
     bool generated;
   } runs[] = {
-      {"veltro", {"/E", "/W", "/C", "/G1", "/Q"}, true},
-      {"veltro-eprom", {"/E", "/W", "/C", "/G1", "/Q"}, true},
-      {"kandip", {"p.bin", "/E", "/W", "/C"}, false},
+      {"veltro", "AT89C2051", 2048, {"/E", "/W", "/C", "/G1", "/Q"}, true},
+      {"veltro-eprom", "AT89C2051", 2048, {"/E", "/W", "/C", "/G1", "/Q"}, true},
+      {"veltro-eprom", "27C64", 8192, {"/D64", "/E", "/W", "/C", "/G1", "/Q", "--sim-erased"}, true},
+      {"kandip", "AT89C2051", 2048, {"p.bin", "/E", "/W", "/C"}, false},
   };
   const std::string image = pattern(300, 3);
   writefile(dir.file("p.bin"), image);
-  for (const auto& prog : programs()) {
-    SCOPED_TRACE(prog);
-    const auto row = std::find_if(std::begin(runs), std::end(runs),
-                                  [&](const auto& r) { return r.prog == prog; });
-    ASSERT_NE(row, std::end(runs)) << "no simulator run for " << prog;
+  std::set<std::string> ran;
+  for (const auto& row : runs) {
+    SCOPED_TRACE(std::string(row.prog) + " " + row.chip);
+    ran.insert(row.prog);
     ::remove(dir.file("chip.bin").c_str());
     ::remove(dir.file("chip.bin.meta").c_str());
     std::vector<std::string> run = simoptions(dir);
-    run.insert(run.end(), {"--sim-chip=AT89C2051", "--sim-report=" + dir.file("report.txt")});
-    for (const auto& d : row->dos) run.push_back(d == "p.bin" ? dir.file("p.bin") : d);
-    piperesult r = runpiped(root / "usr/bin" / prog, run, std::string("  "));
+    run.insert(run.end(), {std::string("--sim-chip=") + row.chip,
+                           "--sim-report=" + dir.file("report.txt")});
+    for (const auto& d : row.dos) run.push_back(d == "p.bin" ? dir.file("p.bin") : d);
+    piperesult r = runpiped(root / "usr/bin" / row.prog, run, std::string("  "));
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("READY"), std::string::npos) << r.out;
     std::string chip = readfile(dir.file("chip.bin"));
-    ASSERT_EQ(chip.size(), 2048u);
-    if (row->generated) {
+    ASSERT_EQ(chip.size(), row.size);
+    if (row.generated) {
       for (std::size_t a = 0; a < chip.size(); ++a) ASSERT_EQ(uint8_t(chip[a]), a % 255) << a;
     } else {
-      EXPECT_EQ(chip, image + std::string(2048 - image.size(), '\xFF'));
+      EXPECT_EQ(chip, image + std::string(row.size - image.size(), '\xFF'));
     }
     simreport rep = readreport(dir.file("report.txt"));
     EXPECT_EQ(rep.num("errors"), 0) << rep.text;
     EXPECT_EQ(rep.get("ucc"), "0") << rep.text;
   }
+  for (const auto& prog : programs())
+    EXPECT_EQ(ran.count(prog), 1u) << "no simulator run for " << prog;
 }
 
 }  // namespace
