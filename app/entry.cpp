@@ -46,6 +46,8 @@ int programentry(int argc, char** argv) {
   } catch (const pc::programend& e) {
     code = e.code;
   }
-  pc::platformend();
+  // The simulator's files that could not be written must not pass for a
+  // good run.
+  if (!pc::platformend() && code == rcok) code = rcfile;
   return code;
 }

@@ -238,11 +238,12 @@ bool platformstart(std::string& msg) {
   return realpcstart(msg);
 }
 
-void platformend() {
+bool platformend() {
   breaksoff();
   nosound();
+  bool ok = true;
   if (host.simstarted) {
-    sim::stop();
+    ok = sim::stop();
     host.simstarted = false;
   }
   detachsim();
@@ -252,6 +253,7 @@ void platformend() {
     kbdrestore();
     host.started = false;
   }
+  return ok;
 }
 
 bool onsimulator() { return host.simulator; }

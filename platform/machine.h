@@ -27,8 +27,9 @@ const char* optionshelp();
 bool platformstart(std::string& msg);
 
 // Ends the platform: socket state saved, report written, ports released,
-// terminal restored. Safe to call more than once.
-void platformend();
+// terminal restored. Safe to call more than once. False when a file of
+// the simulator's could not be written (said on standard error).
+bool platformend();
 
 bool onsimulator();
 

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   } catch (const pc::programend& e) {
     code = e.code;
   }
-  pc::platformend();
+  // The simulator's files that could not be written must not pass for a
+  // good run.
+  if (!pc::platformend() && code == kandip::rcok) code = kandip::rcfail;
   return code;
 }

@@ -86,7 +86,7 @@ bool insertchip(const std::string& name, std::string& err) {
     if (path.empty()) return false;
   }
   m.state.emplace();
-  if (!m.state->open(path, partname, p ? p->size : e->size, err)) {
+  if (!m.state->open(path, partname, p ? p->size : e->size, err, m.cfg.sharedstate)) {
     m.state.reset();
     return false;
   }
@@ -175,8 +175,8 @@ bool insertdefault(const std::string& part, std::string& err) {
   return ok;
 }
 
-void stop() {
-  if (!m.running) return;
+bool stop() {
+  if (!m.running) return true;
   reportstate r;
   if (m.chipslot >= 0 && m.boards[m.chipslot]) {
     const board& b = *m.boards[m.chipslot];
@@ -196,10 +196,15 @@ void stop() {
   r.waitns = clock::virt ? m.passes * passns + m.delayms * 1000000ull + m.delayns : m.waitns;
   r.nominalns = clock::virt ? r.waitns : m.nominalns;
   if (m.socketchip) m.socketchip->report(r);
-  if (m.state) m.state->close();
-  m.trace.close();
-  if (!m.cfg.reportfile.empty()) writereport(m.cfg.reportfile, r, breaches());
+  bool ok = true;
+  if (m.state) {
+    m.state->close();
+    ok = m.state->failed().empty();
+  }
+  ok = m.trace.close() && ok;
+  if (!m.cfg.reportfile.empty()) ok = writereport(m.cfg.reportfile, r, breaches()) && ok;
   teardown();
+  return ok;
 }
 
 bool running() { return m.running; }

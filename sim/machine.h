@@ -31,6 +31,9 @@ struct config {
   std::string chip;         // part name, "none" for an empty socket, "" = later
   std::string statefile;    // "" = the default beside the user's state
   bool erased = false;      // the chip starts erased (fresh from the UV lamp)
+  // The state file stands for one board that several processes share (the
+  // ppdev stand-in, whose claims keep them apart): not locked for the run.
+  bool sharedstate = false;
   std::array<portkind, 4> ports{portkind::board, portkind::none, portkind::none,
                                 portkind::none};
   portkind own = portkind::main;  // what board stands for: main or small
@@ -47,7 +50,9 @@ bool knownchip(const std::string& name);  // includes "none"
 bool start(const config& cfg, std::string& err);
 // The chip of the selected device row, when --sim-chip did not name one.
 bool insertdefault(const std::string& part, std::string& err);
-void stop();                  // state synced, report and trace written
+// State synced, report and trace written; false (said on standard error)
+// when one of them, or the .meta during the run, could not be written.
+bool stop();
 bool running();
 
 uint8_t in(uint16_t port);

@@ -1,5 +1,7 @@
 // The simulator's option values: fault lists, port kinds, part names.
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "sim/adapters.h"
@@ -19,26 +21,30 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return items;
 }
 
-// Decimal, or hexadecimal with 0x.
-bool number(const std::string& s, unsigned long max, unsigned long& v) {
-  if (s.empty()) return false;
-  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-  const char* p = s.c_str() + (hex ? 2 : 0);
-  if (*p == 0 || *p == '-' || *p == '+') return false;
-  char* end = nullptr;
-  v = std::strtoul(p, &end, hex ? 16 : 10);
-  return *end == 0 && v <= max;
+bool alldigits(const char* p, bool hex) {
+  if (*p == 0) return false;
+  for (; *p; ++p)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p))))
+      return false;
+  return true;
 }
 
+// Decimal, or hexadecimal with 0x; digits only (no sign, no blank).
+bool number(const std::string& s, unsigned long max, unsigned long& v) {
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const char* p = s.c_str() + (hex ? 2 : 0);
+  if (!alldigits(p, hex) || std::strlen(p) > 8) return false;
+  v = std::strtoul(p, nullptr, hex ? 16 : 10);
+  return v <= max;
+}
+
+// One or two hex digits, 0x before them allowed.
 bool hexbyte(const std::string& s, uint8_t& b) {
   std::string digits = s;
   if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
     digits = digits.substr(2);
-  if (digits.empty() || digits.size() > 2) return false;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(digits.c_str(), &end, 16);
-  if (*end != 0) return false;
-  b = static_cast<uint8_t>(v);
+  if (digits.size() > 2 || !alldigits(digits.c_str(), true)) return false;
+  b = static_cast<uint8_t>(std::strtoul(digits.c_str(), nullptr, 16));
   return true;
 }
 
@@ -75,7 +81,9 @@ bool parsefaults(const std::string& list, faults& f, std::string& err) {
     } else if (key == "extvpp") {
       char* end = nullptr;
       const double v = std::strtod(val.c_str(), &end);
-      if (val.empty() || *end != 0 || !(v > 0 && v <= 30)) {
+      const bool plain = !val.empty() && std::isdigit(static_cast<unsigned char>(val[0])) &&
+                         val.find_first_not_of("0123456789.") == std::string::npos;
+      if (!plain || *end != 0 || !(v > 0 && v <= 30)) {
         err = "bad fault '" + item + "': extvpp=V, V volts above 0 up to 30";
         return false;
       }

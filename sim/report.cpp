@@ -2,14 +2,19 @@
 // ("error: 1234.5 us: text").
 #include "sim/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "sim/outfile.h"
 
 namespace sim {
 
 bool writereport(const std::string& path, const reportstate& r, const breachlog& log) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
-    std::perror(path.c_str());
+    std::fprintf(stderr, "simulator: cannot write report %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   std::fprintf(f,
@@ -30,9 +35,7 @@ bool writereport(const std::string& path, const reportstate& r, const breachlog&
   for (const breach& b : log.lines())
     std::fprintf(f, "%s: %.1f us: %s\n", b.error ? "error" : "warning",
                  static_cast<double>(b.t) / 1000.0, b.text.c_str());
-  const bool ok = std::fclose(f) == 0;
-  if (!ok) std::perror(path.c_str());
-  return ok;
+  return closechecked(f, path, "report");
 }
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 #include "sim/state.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -23,11 +23,38 @@ std::string syserr(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// lock=1,2 → bits 1 and 2 set; damaged=1 marks a part that was harmed.
-void readmeta(const std::string& metapath, std::array<bool, 3>& locks, bool& damaged) {
+constexpr std::size_t metamax = 4096;  // a .meta is a line or two
+
+// The .meta beside the state file: lock=1,2 sets bits 1 and 2; damaged=1
+// marks a part that was harmed. A regular file of at most a few KB, never
+// through a link, never a FIFO or device that would hold or flood the
+// start. None at all: no lock bits, not damaged.
+bool readmeta(const std::string& metapath, std::array<bool, 3>& locks, bool& damaged,
+              std::string& err) {
   locks = {};
   damaged = false;
-  std::ifstream in(metapath);
+  const int fd = ::open(metapath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    err = syserr("cannot read", metapath);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > metamax) {
+    err = metapath + " is not the simulator's .meta (a regular file of at most 4 KB)";
+    ::close(fd);
+    return false;
+  }
+  std::string text(metamax + 1, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (n < 0 || static_cast<std::size_t>(n) > metamax) {
+    err = n < 0 ? syserr("cannot read", metapath) : metapath + " is longer than 4 KB";
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(n));
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line == "damaged=1") damaged = true;
@@ -35,6 +62,7 @@ void readmeta(const std::string& metapath, std::array<bool, 3>& locks, bool& dam
     for (char c : line.substr(5))
       if (c >= '1' && c <= '3') locks[c - '1'] = true;
   }
+  return true;
 }
 
 bool makedirs(const std::string& dir) {
@@ -46,55 +74,133 @@ bool makedirs(const std::string& dir) {
   return true;
 }
 
+bool writeall(int fd, const void* p, std::size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    const ssize_t k = ::write(fd, c, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    c += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+// A new file made whole beside its place: PATH.XXXXXX, created
+// exclusively (no link planted there is followed), its bytes written and
+// synced. The name, or empty with err; nothing is left on a failure.
+std::string wholefile(const std::string& path, const void* bytes, std::size_t n,
+                      std::string& err) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    err = syserr("cannot create a file beside", path);
+    return "";
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0644 & ~mask) == 0;
+  ok = ok && writeall(fd, bytes, n) && ::fsync(fd) == 0;
+  if (!ok) err = syserr("cannot write", temp);
+  if (::close(fd) != 0 && ok) {
+    err = syserr("cannot write", temp);
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return "";
+  }
+  return temp;
+}
+
+// A new chip comes erased: the blank file is made whole, then linked to
+// its name, which fails rather than follow a link or replace a file that
+// another run made meanwhile.
+bool createblank(const std::string& path, uint32_t size, std::string& err) {
+  const std::vector<uint8_t> blank(size, 0xFF);
+  const std::string temp = wholefile(path, blank.data(), size, err);
+  if (temp.empty()) return false;
+  const bool ok = ::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST;
+  if (!ok) err = syserr("cannot create state file", path);
+  ::unlink(temp.c_str());
+  return ok;
+}
+
 }  // namespace
 
 chipstate::~chipstate() { close(); }
 
+// The state file is opened without following a link, must be a regular
+// file of the chip's size, and is locked for the run: a second run on it
+// would mix both images.
 bool chipstate::open(const std::string& path, const std::string& chip, uint32_t size,
-                     std::string& err) {
+                     std::string& err, bool shared) {
   close();
+  failed_.clear();
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  bool fresh = false;
+  if (fd < 0 && errno == ENOENT) {
+    if (!createblank(path, size, err)) return false;
+    fresh = true;
+    fd = ::open(path.c_str(), flags);
+  }
+  if (fd < 0) {
+    err = errno == ELOOP ? "state file " + path + " is a symbolic link: give the file itself"
+                         : syserr("cannot open state file", path);
+    return false;
+  }
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && static_cast<uint64_t>(st.st_size) != size) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = "state file " + path + " is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) != size) {
     err = "state file " + path + " holds " + std::to_string(st.st_size) +
           " bytes, but the " + chip + " has " + std::to_string(size);
+    ::close(fd);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0) {
-    err = syserr("cannot open state file", path);
+  if (!shared && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    err = errno == EWOULDBLOCK ? "state file " + path + " is in use by another run"
+                               : syserr("cannot lock state file", path);
+    ::close(fd);
     return false;
   }
-  if (!exists) {
-    // A new chip comes erased.
-    const std::vector<uint8_t> blank(size, 0xFF);
-    if (write(fd, blank.data(), size) != static_cast<ssize_t>(size)) {
-      err = syserr("cannot write state file", path);
-      ::close(fd);
-      return false;
-    }
+  std::array<bool, 3> locks{};
+  bool damaged = false;
+  if (!fresh && !readmeta(path + ".meta", locks, damaged, err)) {
+    ::close(fd);
+    return false;
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  ::close(fd);
   if (p == MAP_FAILED) {
     err = syserr("cannot map state file", path);
+    ::close(fd);
     return false;
   }
+  fd_ = fd;
   mem_ = static_cast<uint8_t*>(p);
   size_ = size;
   path_ = path;
   chip_ = chip;
-  locks_ = {};
-  damaged_ = false;
-  if (exists) readmeta(path + ".meta", locks_, damaged_);
+  locks_ = locks;
+  damaged_ = damaged;
   writemeta();
   return true;
 }
 
 void chipstate::close() {
   if (!mem_) return;
-  msync(mem_, size_, MS_SYNC);
+  if (msync(mem_, size_, MS_SYNC) != 0) {
+    const std::string err = syserr("cannot write state file", path_);
+    std::fprintf(stderr, "simulator: %s\n", err.c_str());
+    if (failed_.empty()) failed_ = err;
+  }
   munmap(mem_, size_);
+  ::close(fd_);  // the lock goes with it
+  fd_ = -1;
   mem_ = nullptr;
   size_ = 0;
 }
@@ -116,6 +222,8 @@ void chipstate::erase() {
   setlocks({});
 }
 
+// A rename replaces the old file whole, so a killed run never leaves half
+// a line; a .meta that cannot be written is kept as the run's failure.
 void chipstate::writemeta() {
   std::ostringstream text;
   text << "chip=" << chip_ << "\nlock=";
@@ -127,18 +235,17 @@ void chipstate::writemeta() {
   }
   text << "\n";
   if (damaged_) text << "damaged=1\n";
-  // A rename replaces the old file whole, so a killed run never leaves
-  // half a line.
   const std::string meta = path_ + ".meta";
-  const std::string tmp = meta + ".tmp";
-  bool ok;
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << text.str();
-    ok = static_cast<bool>(out.flush());
+  const std::string bytes = text.str();
+  std::string err;
+  const std::string temp = wholefile(meta, bytes.data(), bytes.size(), err);
+  if (!temp.empty()) {
+    if (std::rename(temp.c_str(), meta.c_str()) == 0) return;
+    err = syserr("cannot write", meta);
+    ::unlink(temp.c_str());
   }
-  if (!ok || std::rename(tmp.c_str(), meta.c_str()) != 0)
-    std::fprintf(stderr, "simulator: cannot write %s: %s\n", meta.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "simulator: %s\n", err.c_str());
+  if (failed_.empty()) failed_ = err;
 }
 
 std::string defaultstate(const std::string& part, std::string& err) {

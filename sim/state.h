@@ -16,9 +16,13 @@ class chipstate {
   chipstate& operator=(const chipstate&) = delete;
   ~chipstate();
 
-  // Maps path (created erased when missing). False with err when the file
-  // has another size than the chip or cannot be had.
-  bool open(const std::string& path, const std::string& chip, uint32_t size, std::string& err);
+  // Maps path (created erased when missing) and, unless shared, locks it
+  // for the run.
+  // False with err when the file has another size than the chip, is a
+  // link or no regular file, is in use by another run, its .meta is not
+  // one, or it cannot be had.
+  bool open(const std::string& path, const std::string& chip, uint32_t size, std::string& err,
+            bool shared = false);
   void close();           // synced and unmapped
 
   uint8_t* mem() const { return mem_; }
@@ -29,12 +33,16 @@ class chipstate {
   void setdamaged();                                 // .meta rewritten
   void erase();                                      // all FFh, no lock bits
   const std::string& path() const { return path_; }
+  // What could not be written (.meta, the state itself); empty when all was.
+  const std::string& failed() const { return failed_; }
 
  private:
   void writemeta();
 
   std::string path_;
   std::string chip_;
+  std::string failed_;
+  int fd_ = -1;
   uint8_t* mem_ = nullptr;
   uint32_t size_ = 0;
   std::array<bool, 3> locks_{};

@@ -1,6 +1,8 @@
 // The VCD writer: changes only, one time stamp per distinct time.
 #include "sim/trace.h"
 
+#include "sim/outfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@ bool vcdtrace::open(const std::string& path, std::string& err) {
     file_ = nullptr;
     return false;
   }
+  path_ = path;
   sigs_.clear();
   last_ = 0;
   begun_ = false;
@@ -111,11 +114,12 @@ void vcdtrace::setreal(int id, uint64_t t, double value) {
   std::fprintf(f_, "r%g %s\n", value, s.code.c_str());
 }
 
-void vcdtrace::close() {
-  if (!f_) return;
+bool vcdtrace::close() {
+  if (!f_) return true;
   if (!begun_) begin();
-  std::fclose(f_);
+  const bool ok = closechecked(f_, path_, "trace");
   f_ = file_ = nullptr;
+  return ok;
 }
 
 }  // namespace sim

@@ -28,7 +28,9 @@ class vcdtrace {
   void set(int id, uint64_t t, uint32_t value);
   void setz(int id, uint64_t t);              // not driven
   void setreal(int id, uint64_t t, double value);
-  void close();
+  // False, with a message on standard error and a regular file removed,
+  // when the trace could not be written whole.
+  bool close();
 
  private:
   struct signal {
@@ -41,6 +43,7 @@ class vcdtrace {
   };
   void stamp(uint64_t t);
 
+  std::string path_;
   std::FILE* file_ = nullptr;   // the trace file
   std::FILE* f_ = nullptr;      // where changes go: memory before begin(), then file_
   char* early_ = nullptr;

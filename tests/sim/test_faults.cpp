@@ -30,7 +30,10 @@ TEST(options, Faults) {
   EXPECT_EQ(f.extvpp, 21.5);
   for (const char* bad : {"nothing", "stuck=1", "stuck=0x10000:1", "stuck=1:256", "weak=0",
                           "weak=x", "sig=1E:21", "sig=1E:21:1FF", "noboard=1", "stuck=-1:1",
-                          "extvpp=", "extvpp=0", "extvpp=31", "extvpp=25V", "noextvpp=1"}) {
+                          "extvpp=", "extvpp=0", "extvpp=31", "extvpp=25V", "noextvpp=1",
+                          "sig=-1:21:FF", "sig=+1:21:FF", "sig= 1:21:FF", "stuck= 1:1",
+                          "stuck=1:+1", "stuck=0x:1", "weak=99999999999999999999", "sig=0x:21:FF",
+                          "extvpp= 21", "extvpp=+21", "extvpp=2e1", "extvpp=0x15"}) {
     sim::faults g;
     EXPECT_FALSE(sim::parsefaults(bad, g, err)) << bad;
     EXPECT_NE(err.find(bad), std::string::npos) << err;

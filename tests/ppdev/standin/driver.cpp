@@ -85,6 +85,7 @@ void portlist(const std::string& v, std::array<bool, nports>& set) {
 
 void readsetup() {
   cfg.read = true;
+  cfg.simcfg.sharedstate = true;  // one board for every process, as the real port is
   cfg.simcfg.ports = {sim::portkind::none, sim::portkind::none, sim::portkind::none,
                       sim::portkind::none};
   const char* env = std::getenv("PPDEVSIM");
