@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <dirent.h>
+#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +14,13 @@
 #include <sys/io.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -122,7 +126,9 @@ std::array<lptport, 4> lptdirect(const std::array<uint16_t, 4>& bases) {
     }
     const int err = errno;
     ports[n].problem = lptname(n, addr) + ": direct I/O refused: " + std::strerror(err) +
-                       ": it needs root or CAP_SYS_RAWIO";
+                       (err == ENOSYS ? ": this kernel has no direct port access; use ppdev"
+                                        " (--io=ppdev)"
+                                      : ": it needs root or CAP_SYS_RAWIO");
 #else
     ports[n].problem = lptname(n, addr) + ": direct I/O needs an x86 PC; use ppdev";
 #endif
@@ -153,6 +159,33 @@ uint16_t lptword(int n) {
     }
   }
   return p.problem.empty() && !p.lost ? p.base : 0;
+}
+
+bool raisedrights() {
+  return getauxval(AT_SECURE) != 0 || getuid() != geteuid() || getgid() != getegid();
+}
+
+// Any user may start a set-user-ID program: the addresses it writes to
+// must be parallel ports, not the keyboard controller, the CMOS clock or
+// a disk.
+std::string lptrefused(const std::array<uint16_t, 4>& bases, const std::string& root) {
+  std::vector<uint16_t> allowed = {0x378, 0x278, 0x3BC};
+  const std::string procdir = root + "/proc/sys/dev/parport";
+  if (DIR* d = opendir(procdir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strncmp(e->d_name, "parport", 7) == 0)
+        if (const uint16_t b = baseaddr(procdir + "/" + e->d_name + "/base-addr")) allowed.push_back(b);
+    closedir(d);
+  }
+  for (const uint16_t b : bases) {
+    if (!b || std::find(allowed.begin(), allowed.end(), b) != allowed.end()) continue;
+    char addr[8];
+    std::snprintf(addr, sizeof addr, "%03Xh", b);
+    return std::string("--lpt: ") + addr +
+           " is not a parallel port: with raised rights only the ports the kernel lists"
+           " (/proc/sys/dev/parport/*/base-addr) and 378h, 278h, 3BCh may be used";
+  }
+  return "";
 }
 
 bool droprights(std::string& msg) {

@@ -33,6 +33,16 @@ bool lptclaim(lptport& p, int n);
 // claimed, or its problem printed.
 uint16_t lptword(int n);
 
+// The process runs with more rights than its user's: set-user-ID or
+// set-group-ID, or file capabilities.
+bool raisedrights();
+
+// For direct I/O with raised rights: the first of bases (0: none) that is
+// neither a parallel port the kernel lists under root's
+// /proc/sys/dev/parport nor one of the legacy bases 378h, 278h and 3BCh,
+// with why it is refused; empty when all may be used.
+std::string lptrefused(const std::array<uint16_t, 4>& bases, const std::string& root);
+
 // When the process runs setuid or setgid: back to the real ids for good.
 // False with msg when that fails.
 bool droprights(std::string& msg);

@@ -157,6 +157,10 @@ bool consistent(machineoptions& o, std::string& msg) {
 // those rights go; a port is claimed, or its problem named, only when the
 // program looks at it, so a usage screen touches none.
 bool realpcstart(std::string& msg) {
+  if (host.options.io == iomode::direct && raisedrights()) {
+    msg = lptrefused(host.options.lpt, "");
+    if (!msg.empty()) return false;
+  }
   host.lpt = host.options.io == iomode::direct ? lptdirect(host.options.lpt) : lpttable("");
   return droprights(msg);
 }

@@ -319,11 +319,12 @@ TEST_F(Kandip, EscapeEndsTheRun) {
   EXPECT_EQ(report().get("led"), "on");
 }
 
-// Ctrl-C, SIGTERM and SIGHUP while the write waits for READY: socket
-// off, terminal restored, no prompt, 128 + the signal.
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the other ending signals while
+// the write waits for READY: socket off, terminal restored, no prompt,
+// 128 + the signal.
 TEST_F(Kandip, SignalsSwitchTheSocketOff) {
   writefile(file("p.bin"), pattern(32));
-  for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
     SCOPED_TRACE(signo);
     ptyrun p(kandip, args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}));
     ASSERT_TRUE(p.waitfor("Insert IC"));

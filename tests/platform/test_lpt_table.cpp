@@ -3,9 +3,15 @@
 // parallel port nothing can be claimed, so these cases are the ones where
 // a port exists but cannot be used, and the base-address files.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,5 +125,76 @@ TEST_F(faketree, BaseAddressIsTheFirstDecimalNumber) {
   }
   EXPECT_EQ(pc::baseaddr((root / "missing").string()), 0);
 }
+
+// With raised rights --lpt may name only the ports the kernel lists and
+// the three legacy bases: never the keyboard controller, the CMOS clock
+// or a disk controller.
+TEST_F(faketree, RaisedRightsTakeOnlyParallelPorts) {
+  procport(0, "888\t1912\n");
+  procport(1, "49152\t49160\n");  // a PCI card at C000h
+  const struct {
+    std::array<uint16_t, 4> bases;
+    const char* refused;  // null: all allowed
+  } cases[] = {
+      {{0x378, 0xC000, 0, 0}, nullptr},
+      {{0x3BC, 0x278, 0x378, 0xC000}, nullptr},
+      {{0x378, 0x64, 0, 0}, "064h"},
+      {{0x70, 0, 0, 0}, "070h"},
+      {{0x378, 0x278, 0x1F0, 0}, "1F0h"},
+      {{0xC004, 0, 0, 0}, "C004h"},
+  };
+  for (const auto& c : cases) {
+    const std::string msg = pc::lptrefused(c.bases, root.string());
+    if (!c.refused) {
+      EXPECT_EQ(msg, "") << c.bases[1];
+      continue;
+    }
+    EXPECT_EQ(msg, std::string("--lpt: ") + c.refused +
+                       " is not a parallel port: with raised rights only the ports the kernel"
+                       " lists (/proc/sys/dev/parport/*/base-addr) and 378h, 278h, 3BCh may be"
+                       " used");
+  }
+  // No parport driver: the legacy bases only.
+  fs::remove_all(root / "proc");
+  EXPECT_EQ(pc::lptrefused({0x278, 0, 0, 0}, root.string()), "");
+  EXPECT_NE(pc::lptrefused({0xC000, 0, 0, 0}, root.string()), "");
+}
+
+#if defined(__x86_64__)
+// A kernel without ioperm (ENOSYS, here made by a seccomp filter in a
+// child) is told apart from missing rights.
+TEST(DirectIo, NoIopermInTheKernelHasItsOwnMessage) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioperm, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+      ::_exit(2);
+    const std::string problem = pc::lptdirect({0x378, 0, 0, 0})[0].problem;
+    const bool ok = ::write(fds[1], problem.data(), problem.size()) ==
+                    static_cast<ssize_t>(problem.size());
+    ::_exit(ok ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(got, "LPT1 (378h): direct I/O refused: Function not implemented: this kernel has no"
+                 " direct port access; use ppdev (--io=ppdev)");
+}
+#endif
 
 }  // namespace
