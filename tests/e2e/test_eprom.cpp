@@ -305,6 +305,30 @@ std::vector<std::string> hwprompts() {
 
 // The live display is the last step: the key that ends it, ESC too, is
 // left unread and the test ends with 0.
+// --fast is for the AT89C rows: an EPROM row runs exactly as without it,
+// line for line and wait for wait.
+TEST_F(Eprom, FastLeavesTheEpromRowsAlone) {
+  writefile(file("e.bin"), pattern(256, 5));
+  simreport r[2];
+  std::string chip[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    std::vector<std::string> a = args("27C64", {file("e.bin"), "/W", "/C", "/D23"});
+    if (fast) a.push_back("--fast");
+    piperesult p = piped(a, std::string("  "));
+    EXPECT_EQ(p.code, 0) << p.out << p.err;
+    r[fast] = report();
+    chip[fast] = readfile(state());
+    expectclean();
+  }
+  EXPECT_EQ(chip[1], chip[0]);
+  EXPECT_EQ(chip[0].substr(0, 256), pattern(256, 5));
+  EXPECT_GT(r[0].num("waitus"), 0) << r[0].text;
+  for (const char* key : {"accesses", "loops", "delayms", "waitus", "warnings", "errors"})
+    EXPECT_EQ(r[1].get(key), r[0].get(key)) << key;
+}
+
 TEST_F(Eprom, HardwareTestEndsAtTheLiveDisplay) {
   for (const char* key : {" ", "\x1b"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
