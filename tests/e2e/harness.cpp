@@ -428,10 +428,10 @@ void ptyrun::setmodes(const termios& t) {
     ADD_FAILURE() << "tcsetattr: " << std::strerror(errno);
 }
 
-fdrun::fdrun(const std::vector<std::string>& args, int in, int out, int err,
-             const options& opt) {
+fdrun::fdrun(const std::string& program, const std::vector<std::string>& args, int in, int out,
+             int err, const options& opt) {
   ignoresigpipe();
-  childcmd cmd(programpath(), args, opt);
+  childcmd cmd(program, args, opt);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ != 0) return;

@@ -133,7 +133,10 @@ class ptyrun {
 // are given to it as fds 0, 1 and 2; -1 leaves that one closed.
 class fdrun {
  public:
-  fdrun(const std::vector<std::string>& args, int in, int out, int err, const options& opt = {});
+  fdrun(const std::string& program, const std::vector<std::string>& args, int in, int out,
+        int err, const options& opt = {});
+  fdrun(const std::vector<std::string>& args, int in, int out, int err, const options& opt = {})
+      : fdrun(programpath(), args, in, out, err, opt) {}
   ~fdrun();
   fdrun(const fdrun&) = delete;
   fdrun& operator=(const fdrun&) = delete;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "simcheck.h"
@@ -138,7 +139,8 @@ TEST_F(Safety, JobControlNeitherStopsTheRunNorLeavesTheTerminalCooked) {
 
 // Closed standard descriptors: the files the program keeps open (the
 // trace here, /dev/parportN on a PC) are not handed out in their place,
-// so the console text does not land in one of them.
+// so the console text does not land in one of them. In all three
+// programs.
 TEST_F(Safety, ClosedStandardDescriptorsAreNotReused) {
   const std::string old = pattern(2048, 7);
   const std::string image = pattern(2048, 3);
@@ -146,32 +148,55 @@ TEST_F(Safety, ClosedStandardDescriptorsAreNotReused) {
   struct row {
     const char* name;
     bool in, out, err;  // open?
-    int code;
     bool written;
   };
   const row rows[] = {
-      {"stdout closed", true, false, true, 0, true},
-      {"all three closed", false, false, false, 2, false},
+      {"stdout closed", true, false, true, true},
+      {"all three closed", false, false, false, false},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    writefile(state(), old);
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(::write(in[1], " ", 1), 1);
-    ::close(in[1]);
-    int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    fdrun p(args("AT89C2051", {file("p.bin"), "/E", "/W", "/Q"}, {"--sim-trace=" + file("t.vcd")}),
-            r.in ? in[0] : -1, r.out ? devnull : -1, r.err ? devnull : -1);
-    ::close(in[0]);
-    ::close(devnull);
-    EXPECT_EQ(p.finish(), r.code);
-    EXPECT_EQ(readfile(state()), r.written ? image : old);
-    const std::string trace = readfile(file("t.vcd"));
-    EXPECT_EQ(trace.find("Insert IC"), std::string::npos) << "console text in the trace";
-    EXPECT_EQ(trace.rfind("$timescale", 0), 0u) << trace.substr(0, 200);
-    expectclean();
+  const struct {
+    const char* program;
+    std::vector<std::string> dos;
+  } programs[] = {{VELTRO_BIN, {file("p.bin"), "/E", "/W", "/Q"}},
+                  {VELTRO_EPROM_BIN, {file("p.bin"), "/E", "/W", "/Q", "/D2"}},
+                  {KANDIP_BIN, {file("p.bin"), "/E", "/W"}}};
+  for (const auto& prog : programs) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(prog.program) + ": " + r.name);
+      writefile(state(), old);
+      int in[2];
+      ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+      ASSERT_EQ(::write(in[1], " ", 1), 1);
+      ::close(in[1]);
+      int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      fdrun p(prog.program,
+              args("AT89C2051", prog.dos, {"--sim-trace=" + file("t.vcd")}),
+              r.in ? in[0] : -1, r.out ? devnull : -1, r.err ? devnull : -1);
+      ::close(in[0]);
+      ::close(devnull);
+      EXPECT_EQ(p.finish(), r.written ? 0 : 2);  // no input: ESC at Insert IC
+      EXPECT_EQ(readfile(state()), r.written ? image : old);
+      const std::string trace = readfile(file("t.vcd"));
+      EXPECT_EQ(trace.find("Insert IC"), std::string::npos) << "console text in the trace";
+      EXPECT_EQ(trace.rfind("$timescale", 0), 0u) << trace.substr(0, 200);
+      expectclean();
+    }
   }
+}
+
+// ESC at a step of the EPROM edition's hardware test while Ucc is on and
+// Upp at 12.5 V: the socket is off before the program ends.
+TEST_F(Safety, EpromEditionHardwareTestEscSwitchesOff) {
+  ptyrun p(VELTRO_EPROM_BIN, args("none", {"/H"}));
+  for (const char* step : {"ledon", "ledoff", "uccset", "upp5set", "upp12set", "upp12.5set"}) {
+    ASSERT_TRUE(p.waitfor(step)) << step << "\n" << p.text();
+    p.send(" ");
+  }
+  ASSERT_TRUE(p.waitfor("uppres")) << p.text();
+  p.send("\x1b");
+  ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
+  EXPECT_EQ(p.finish(), 1);
+  expectclean();
 }
 
 }  // namespace
