@@ -58,12 +58,22 @@ bool readuntil(int fd, std::string& text, const std::string& what) {
 // A full pipe on the program's standard output, its reader gone quiet
 // (a pager that does not page): the write goes on, a signal ends the run
 // at once with the socket off, and a reader that comes back gets every
-// line but the progress lines overwritten meanwhile.
+// line but the progress lines overwritten meanwhile. kandip, with the
+// same console, once with SIGTERM.
 TEST_F(Safety, OutputNobodyReadsNeverHoldsTheSocketPowered) {
   const std::string image = pattern(2048);
   writefile(file("p.bin"), image);
-  for (bool terminate : {true, false}) {
-    SCOPED_TRACE(terminate ? "SIGTERM while blocked" : "the reader comes back");
+  const struct {
+    const char* program;
+    std::vector<std::string> dos;
+    bool terminate;
+  } runs[] = {{VELTRO_BIN, {file("p.bin"), "/W", "/Q"}, true},
+              {VELTRO_BIN, {file("p.bin"), "/W", "/Q"}, false},
+              {KANDIP_BIN, {file("p.bin"), "/W"}, true}};
+  for (const auto& run : runs) {
+    const bool terminate = run.terminate;
+    SCOPED_TRACE(std::string(run.program) +
+                 (terminate ? ": SIGTERM while blocked" : ": the reader comes back"));
     ::remove(state().c_str());
     int in[2], out[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -73,8 +83,7 @@ TEST_F(Safety, OutputNobodyReadsNeverHoldsTheSocketPowered) {
     ASSERT_EQ(::write(in[1], " ", 1), 1);
     ::close(in[1]);
     // Real time: the write is still going while the output is blocked.
-    fdrun p(args("AT89C2051", {file("p.bin"), "/W", "/Q"}, {"--sim-time=real"}), in[0], out[1],
-            devnull);
+    fdrun p(run.program, args("AT89C2051", run.dos, {"--sim-time=real"}), in[0], out[1], devnull);
     ::close(in[0]);
     ::close(devnull);
     std::string text;
