@@ -20,9 +20,14 @@ void nextaddr() {
 }
 
 // The chip sets no time limit: only ESC ends a wait for a part that
-// never gets ready.
+// never gets ready, or the end of standard input, after which no ESC can
+// come.
 void waitready() {
-  while (!readyin()) esccheck();
+  const uint64_t since = pc::clockns();
+  while (!readyin()) {
+    esccheck();
+    if (nokeycomes(since)) escstop();
+  }
 }
 
 }  // namespace

@@ -52,11 +52,20 @@ void sweep(int count, int low, int high, int upstep, int downstep, int ms) {
 void esccheck() {
   if (!pc::kbhit()) return;
   if (pc::getch() != pc::esckey) return;
+  escstop();
+}
+
+void escstop() {
   pc::delayms(10);
   poweroff();
   pc::textattr(pc::blink | pc::lightgray);
   pc::cprintf("\a\n\rTERMINATED\n\r");
   removeexit(rcesc);
+}
+
+bool nokeycomes(uint64_t since) {
+  constexpr uint64_t secondns = 1000000000;
+  return pc::inputended() && pc::clockns() - since >= secondns;
 }
 
 // The LED is lit again when the program ends.

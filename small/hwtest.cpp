@@ -6,6 +6,8 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/timebase.h"
+#include "small/conops.h"
 #include "small/port.h"
 
 namespace kandip {
@@ -62,8 +64,10 @@ void hwtest() {
   }
   label("dataoutres");
   dataoutres();
-  // The key that ends the display stays for whoever reads next.
-  while (!pc::kbhit()) {
+  // The key that ends the display stays for whoever reads next. At the
+  // end of standard input it stops after a second.
+  const uint64_t since = pc::clockns();
+  while (!pc::kbhit() && !nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);

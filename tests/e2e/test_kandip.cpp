@@ -373,6 +373,32 @@ TEST_F(Kandip, SignalInTheHardwareTest) {
   }
 }
 
+// Batch use: the keys on a pipe, then its end, after which nobody can
+// press ESC. The READY wait and the live display of /T stop after a
+// second of the machine's time as ESC and a key would, instead of running
+// for ever (the READY wait with the socket powered).
+TEST_F(Kandip, KeyOnlyWaitsEndWithTheInput) {
+  writefile(file("p.bin"), pattern(32));
+  {
+    const piperesult r =
+        runpiped(kandip, args("AT89C2051", {file("p.bin"), "/W"}, {"--sim-fault=neverready"}),
+                 std::string(" "));
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_TRUE(has(r.out, "Address: 0000h")) << r.out;
+    EXPECT_TRUE(has(r.out, "TERMINATED")) << r.out;
+    expectclean();
+  }
+  {
+    // One key for the first step only: the rest read the end as ESC.
+    const piperesult r = runpiped(kandip, args("AT89C2051", {"/T"}), std::string(" "));
+    EXPECT_EQ(r.code, 0) << r.out.substr(0, 2000);
+    EXPECT_TRUE(has(r.out, "dataoutres\n\rDATA In: ")) << r.out.substr(0, 2000);
+    EXPECT_TRUE(has(r.out, "END T E S T  !"));
+    EXPECT_LT(r.out.size(), 8000000u);
+    expectclean();
+  }
+}
+
 // Refusals before the chip prompt, and the usage screen with its key.
 TEST_F(Kandip, RefusalsAndUsage) {
   const std::string longname(80, 'n');
