@@ -99,14 +99,13 @@ bool binfile::putbyte(uint8_t b) {
 }
 
 // The new file or the appended bytes are given up: the old file stays.
+// The stream is closed first, so that no buffered byte goes out after the
+// cut.
 void binfile::abandon() {
   if (f_) {
-    if (oldlength_ >= 0) {
-      std::fflush(f_);
-      (void)::ftruncate(::fileno(f_), oldlength_);
-    }
     std::fclose(f_);
     f_ = nullptr;
+    if (oldlength_ >= 0) (void)::truncate(target_.c_str(), oldlength_);
   }
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
