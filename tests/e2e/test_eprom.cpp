@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -347,6 +348,401 @@ TEST_F(Eprom, HardwareTestEndsAtTheLiveDisplay) {
     EXPECT_EQ(t.find(" M1"), std::string::npos) << t;
     expectclean();
   }
+}
+
+
+// The EPROMs: each type on its adapter, with its /D number and size.
+struct epromtype {
+  const char* chip;
+  const char* dswitch;
+  std::size_t size;
+  bool pulsewarnings;  // the default 1 ms pulses are outside its data sheet's windows
+};
+
+// The 27C256 takes its pulse as mode value 0, so the chain's register
+// writes add to its length (1.56 ms at the default port pause); the 2716
+// and 2732 ask for 50 ms pulses.
+const epromtype eproms[] = {
+    {"27C64", "/D64", 8192, false},   {"27C128", "/D128", 16384, false},
+    {"27C256", "/D256", 32768, true}, {"27C512", "/D512", 65536, false},
+    {"2716", "/D16", 2048, true},     {"2732", "/D32", 4096, true},
+};
+
+// Every warning of the report is a pulse outside the data sheet's widths.
+void onlypulsewidths(const simreport& r) {
+  for (const std::string& w : r.warnings)
+    EXPECT_NE(w.find(" pulse of "), std::string::npos) << w;
+}
+
+// Erased chip, /E /W /C at the default pulses: the erased test passes, so
+// no programmability test; every byte lands, the compare passes, the
+// simulator counts no error. The images of the 27C256 and 27C512 reach
+// past the top address line's boundary.
+TEST_F(Eprom, WriteAndCompareOnEveryType) {
+  for (const epromtype& t : eproms) {
+    SCOPED_TRACE(t.chip);
+    std::size_t n = t.size == 32768 ? 0x4000 + 300 : t.size == 65536 ? 0x8000 + 300 : 1000;
+    const std::string image = pattern(n, 11);
+    writefile(file("prog.bin"), image);
+    ::remove(state().c_str());
+    EXPECT_EQ(simple(args(t.chip, {file("prog.bin"), "/E", "/W", "/C", t.dswitch},
+                          {"--sim-erased"})),
+              0)
+        << last;
+    const std::string screen = last;
+    for (const std::string& line :
+         {std::string("Veltro Programmer   V 3.1  Device: ") + t.chip, std::string("Test >FF<"),
+          "File length: " + std::to_string(n) + " bytes", std::string("Writing - programming"),
+          std::string("Comparing")})
+      EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    EXPECT_NE(screen.find("Max t: "), std::string::npos) << screen;
+    for (const char* absent : {"Test programmable", "Expected", "error", "TERMINATED"})
+      EXPECT_EQ(screen.find(absent), std::string::npos) << absent << "\n" << screen;
+    EXPECT_EQ(readfile(state()), image + ff(t.size - n));
+    const simreport r = report();
+    EXPECT_EQ(r.num("errors"), 0) << r.text;
+    EXPECT_EQ(r.get("extvpp"), "off") << r.text;
+    EXPECT_EQ(r.get("damaged"), "no") << r.text;
+    if (!t.pulsewarnings) {
+      EXPECT_EQ(r.num("warnings"), 0) << r.text;
+    }
+    onlypulsewidths(r);
+    expectclean();
+  }
+}
+
+// The 2716's and 2732's standard 50 ms pulse: one pulse, no final pulse,
+// and nothing outside the data sheet.
+TEST_F(Eprom, FiftyMsPulsesForThe2716And2732) {
+  for (const epromtype& t : {eproms[4], eproms[5]}) {
+    SCOPED_TRACE(t.chip);
+    const std::string image = pattern(200, 3);
+    writefile(file("prog.bin"), image);
+    ::remove(state().c_str());
+    EXPECT_EQ(simple(args(t.chip, {file("prog.bin"), "/W", "/C", t.dswitch, "/X500", "/Y1", "/Z0"},
+                          {"--sim-erased"})),
+              0)
+        << last;
+    EXPECT_NE(last.find("Max t: 50.0 ms"), std::string::npos) << last;
+    EXPECT_EQ(readfile(state()), image + ff(t.size - 200));
+    EXPECT_EQ(report().num("warnings"), 0) << report().text;
+    expectclean();
+  }
+}
+
+// An image of FFh only: every address shown, no pulse, 0.0 ms.
+TEST_F(Eprom, BlankImageGivesNoPulse) {
+  writefile(file("ff.bin"), ff(300));
+  EXPECT_EQ(simple(args("27C64", {file("ff.bin"), "/W", "/C", "/D64"}, {"--sim-erased"})), 0)
+      << last;
+  const std::string screen = last;
+  EXPECT_NE(screen.find("Max t: 0.0 ms"), std::string::npos) << screen;
+  EXPECT_NE(last.find("012Bh "), std::string::npos) << last;
+  EXPECT_EQ(screen.find("Max t:  "), std::string::npos) << "no running line without a pulse";
+  EXPECT_EQ(readfile(state()), ff(8192));
+  expectclean();
+}
+
+// A programmed byte at 0123h: listed, the pause, the error, no write.
+TEST_F(Eprom, ErasedTestFindsAProgrammedByte) {
+  std::string chip = ff(8192);
+  chip[0x123] = '\x5A';
+  writefile(state(), chip);
+  writefile(file("prog.bin"), pattern(64));
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/E", "/W", "/C", "/D64"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Test >FF<"));
+  ASSERT_TRUE(p.waitfor("0123h:   Expected: FFh Found: 5Ah")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Check empty error !!!")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  const std::string t = p.text();
+  for (const char* absent : {"Writing", "Comparing", "Test programmable"})
+    EXPECT_EQ(t.find(absent), std::string::npos) << absent << "\n" << t;
+  EXPECT_EQ(readfile(state()), chip);
+  expectclean();
+}
+
+// Without /E the programmability test runs first: a 0 bit where the image
+// needs a 1 stops the cycle before any pulse.
+TEST_F(Eprom, ProgrammabilityTest) {
+  std::string image = pattern(64, 2);
+  image[0x20] = '\xFF';
+  image[0x21] = '\x01';
+  writefile(file("prog.bin"), image);
+  std::string chip = ff(8192);
+  chip[0x20] = '\x7F';  // a bit the image wants 1 is already 0
+  chip[0x21] = '\x00';
+  writefile(state(), chip);
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Test programmable")) << p.text();
+  ASSERT_TRUE(p.waitfor("0020h:   Expected: FFh Found: 7Fh")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("0021h:   Expected: 01h Found: 00h")) << p.text();
+  ASSERT_TRUE(p.waitfor("Can not be programmed !")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.text().find("Writing - programming"), std::string::npos) << p.text();
+  EXPECT_EQ(readfile(state()), chip);
+  expectclean();
+}
+
+// The compare's listing and its keys, with no repeat to follow: the first
+// difference waits for a key; then a waiting ESC stops the listing, any
+// other key holds it until the next, ESC included.
+TEST_F(Eprom, CompareListingKeys) {
+  const std::string image = pattern(256, 4);
+  std::string chip = image + ff(8192 - 256);
+  for (std::size_t a : {0x10, 0x20, 0x30}) chip[a] = static_cast<char>(~image[a]);
+  writefile(file("prog.bin"), image);
+  struct {
+    const char* keys;
+    int listed;
+    bool broke;
+  } cases[] = {{" ", 3, false}, {" \x1b", 1, true}, {" x\x1b", 1, true}, {" xy", 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    writefile(state(), chip);
+    ptyrun p(program, args("27C64", {file("prog.bin"), "/C", "/D64"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Comparing")) << p.text();
+    ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+    p.send(c.keys);
+    ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
+    ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 0);
+    const std::string t = p.text();
+    int listed = 0;
+    for (std::size_t a : {0x10, 0x20, 0x30}) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%04Xh:   Expected: %02Xh Found: %02Xh",
+                    static_cast<unsigned>(a), static_cast<unsigned char>(image[a]),
+                    static_cast<unsigned char>(chip[a]));
+      if (t.find(line) != std::string::npos) listed++;
+    }
+    EXPECT_EQ(listed, c.listed) << t;
+    EXPECT_EQ(t.find("Break") != std::string::npos, c.broke) << t;
+    EXPECT_EQ(t.find("Any key..."), t.rfind("Any key...")) << "one pause only\n" << t;
+    EXPECT_EQ(readfile(state()), chip);
+    expectclean();
+  }
+}
+
+// Bits that never program: the final read back stops the write with the
+// address, the byte and what came back; no compare follows.
+TEST_F(Eprom, ByteThatWillNotProgramStopsTheWrite) {
+  std::string image = pattern(64, 6);
+  image[0x10] = '\x00';
+  writefile(file("prog.bin"), image);
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64"},
+                         {"--sim-erased", "--sim-fault=stuck=0x10:0x81"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Writing - programming")) << p.text();
+  ASSERT_TRUE(p.waitfor("0010: Expected: 00  Found: 81")) << p.text();
+  ASSERT_TRUE(p.waitfor("Max t: ")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.text().find("Comparing"), std::string::npos) << p.text();
+  const std::string got = readfile(state());
+  EXPECT_EQ(got.substr(0, 0x10), image.substr(0, 0x10));
+  EXPECT_EQ(got.substr(0x11), ff(8192 - 0x11)) << "nothing written after it";
+  EXPECT_EQ(report().num("errors"), 0) << report().text;
+  expectclean();
+}
+
+// The read covers the whole EPROM, whatever /F says.
+TEST_F(Eprom, ReadWritesTheWholeEprom) {
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    const std::string chip = pattern(2048, 9);
+    writefile(state(), chip);
+    ::remove(file("out.bin").c_str());
+    std::vector<std::string> dos = {file("out.bin"), "/R", "/D16"};
+    if (force) dos.push_back("/F");
+    EXPECT_EQ(simple(args("2716", dos)), 0) << last;
+    EXPECT_NE(last.find("Reading"), std::string::npos) << last;
+    EXPECT_EQ(readfile(file("out.bin")), chip);
+    expectclean();
+  }
+}
+
+// Loading: a file longer than the EPROM, the /F range, the /G pattern and
+// the /M checksum byte.
+TEST_F(Eprom, LoadingTheImage) {
+  {  // 40000 bytes for a 27C256: the first 32768 are programmed and compared.
+    const std::string image = pattern(40000, 8);
+    writefile(file("big.bin"), image);
+    EXPECT_EQ(simple(args("27C256", {file("big.bin"), "/W", "/C", "/D256"}, {"--sim-erased"})), 0)
+        << last;
+    const std::string screen = last;
+    EXPECT_NE(screen.find("File length: 40000 bytes"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("File length exceeded EEPROM !"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Compare error"), std::string::npos) << screen;
+    EXPECT_EQ(readfile(state()), image.substr(0, 32768));
+    expectclean();
+  }
+  {  // 10 bytes: the compare covers them only, or with /F the whole chip as FFh.
+    const std::string image = pattern(10, 8);
+    writefile(file("ten.bin"), image);
+    std::string chip = image + ff(8192 - 10);
+    chip[0x100] = '\x00';
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(force);
+      writefile(state(), chip);
+      std::vector<std::string> dos = {file("ten.bin"), "/C", "/D64"};
+      if (force) dos.push_back("/F");
+      ptyrun p(program, args("27C64", dos));
+      ASSERT_TRUE(p.waitfor("Insert IC"));
+      p.send(" ");
+      if (force) {
+        ASSERT_TRUE(p.waitfor("0100h:   Expected: FFh Found: 00h")) << p.text();
+        ASSERT_TRUE(p.waitfor("Any key..."));
+        p.send(" ");
+        ASSERT_TRUE(p.waitfor("Compare error !!!"));
+      }
+      ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+      p.send(" ");
+      EXPECT_EQ(p.finish(), 0);
+      EXPECT_EQ(p.text().find("Compare error") != std::string::npos, force) << p.text();
+    }
+  }
+  {  // /G1 on a 27C128: 00h to FEh over and over, every byte programmed.
+    ::remove(state().c_str());
+    EXPECT_EQ(simple(args("27C128", {"/G1", "/W", "/C", "/D128"}, {"--sim-erased"})), 0) << last;
+    std::string expect(16384, '\0');
+    for (std::size_t a = 0; a < expect.size(); ++a) expect[a] = static_cast<char>(a % 255);
+    EXPECT_EQ(readfile(state()), expect);
+    expectclean();
+  }
+  {  // /M: the whole EPROM, the last byte makes the sum 0.
+    ::remove(state().c_str());
+    const std::string image = pattern(100, 12);
+    writefile(file("prog.bin"), image);
+    EXPECT_EQ(simple(args("2716", {file("prog.bin"), "/M", "/W", "/C", "/D16"}, {"--sim-erased"})),
+              0)
+        << last;
+    const std::string got = readfile(state());
+    ASSERT_EQ(got.size(), 2048u);
+    unsigned sum = 0;
+    for (char b : got) sum += static_cast<unsigned char>(b);
+    EXPECT_EQ(sum % 256, 0u);
+    EXPECT_EQ(got.substr(0, 100), image);
+    char line[40];
+    std::snprintf(line, sizeof line, "Checksum set to: %02Xh",
+                  static_cast<unsigned char>(got[2047]));
+    EXPECT_NE(last.find(line), std::string::npos) << last;
+    expectclean();
+  }
+}
+
+// The file errors end with 3 after the remove prompt.
+TEST_F(Eprom, FileErrorsEndWithThree) {
+  writefile(file("empty.bin"), "");
+  for (const char* name : {"missing.bin", "empty.bin"}) {
+    SCOPED_TRACE(name);
+    ptyrun p(program, args("27C64", {file(name), "/W", "/D64"}, {"--sim-erased"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 3);
+    expectclean();
+  }
+  EXPECT_EQ(readfile(state()), ff(8192));
+}
+
+// Ctrl-Q stops the walk it comes in; another key before it is put back
+// once, then dropped, so the Ctrl-Q behind it is still seen.
+TEST_F(Eprom, CtrlQStopsTheWalk) {
+  piperesult r = piped(args("27C64", {"/E", "/D64", "/Q"}, {"--sim-erased"}),
+                       std::string(" x\x11"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\r0002h\a\r\nTERMINATED\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0003h"), std::string::npos);
+  EXPECT_EQ(r.out.find("Check empty error"), std::string::npos);
+  expectclean();
+}
+
+// ESC between the steps ends the run with 2; a signal switches the socket
+// off and ends without prompts, the outside supply of a 2716 included.
+TEST_F(Eprom, EscAndSignals) {
+  writefile(file("prog.bin"), pattern(200, 13));
+  {
+    piperesult r = piped(args("27C64", {file("prog.bin"), "/W", "/D64"}, {"--sim-erased"}),
+                         std::string(" \x1b"));
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("TERMINATED"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Writing - programming"), std::string::npos) << r.out;
+    expectclean();
+  }
+  for (int signo : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signo);
+    ::remove(state().c_str());
+    // Real time with 50 ms pulses, so that the write is still going.
+    ptyrun p(program, args("2716", {file("prog.bin"), "/W", "/D16", "/X500", "/Y1", "/Z0", "/Q"},
+                           {"--sim-erased", "--sim-time=real"}));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Writing - programming")) << p.text();
+    ASSERT_TRUE(p.waitfor("0003h ")) << p.text();
+    if (signo == SIGINT) {
+      p.send("\x03");
+      ASSERT_TRUE(p.waitfor("Vole, don't press CTRL BREAK !!!")) << p.text();
+      ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+      p.send(" ");
+      EXPECT_EQ(p.finish(), 4);
+    } else {
+      p.signal(signo);
+      EXPECT_EQ(p.finish(), 128 + signo);
+      EXPECT_EQ(p.text().find("Remove IC"), std::string::npos) << p.text();
+    }
+    const simreport r = report();
+    EXPECT_EQ(r.get("extvpp"), "off") << r.text;
+    EXPECT_EQ(r.get("damaged"), "no") << r.text;
+    expectclean();
+  }
+}
+
+// A compare that fails with /E /W /C /A3: the repeat begins with the
+// erased test, which now finds the programmed bytes, so no second write.
+// The write is stopped with Ctrl-Q to leave bytes unprogrammed.
+TEST_F(Eprom, RepeatStartsWithTheErasedTest) {
+  const std::string image = pattern(16, 14);
+  writefile(file("prog.bin"), image);
+  ptyrun p(program, args("2716", {file("prog.bin"), "/E", "/W", "/C", "/A3", "/D16", "/Q"},
+                         {"--sim-erased", "--sim-time=real"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Writing - programming")) << p.text();
+  ASSERT_TRUE(p.waitfor("0002h ")) << p.text();
+  p.send("\x11");
+  ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
+  ASSERT_TRUE(p.waitfor("Comparing")) << p.text();
+  ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
+  ASSERT_TRUE(p.waitfor("Repeating - 2.cycle")) << p.text();
+  ASSERT_TRUE(p.waitfor("Test >FF<")) << p.text();
+  ASSERT_TRUE(p.waitfor("0000h:   Expected: FFh Found: ")) << p.text();
+  ASSERT_TRUE(p.waitfor("Check empty error !!!")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  const std::string t = p.text();
+  EXPECT_EQ(t.find("Writing - programming"), t.rfind("Writing - programming")) << t;
+  EXPECT_EQ(t.find("Any key..."), std::string::npos) << "a repeat lists without pausing\n" << t;
+  EXPECT_EQ(t.find("Repeating - 3.cycle"), std::string::npos) << t;
+  expectclean();
 }
 
 }  // namespace
