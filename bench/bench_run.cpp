@@ -12,6 +12,9 @@
 // simulated time of a full erase, write and verify (1 us per port access,
 // as on a real port) with --fast and without, over the physical floor:
 // every byte's typical write cycle of 1.2 ms and the 10 ms erase pulse.
+// veltro-eprom: a full 27C256 write and compare of a random image at the
+// default pulses on real time, and a 27C512 erased test, write and compare
+// of 64 KB on virtual time, the same way.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +51,13 @@ std::string tmpdir() {
 void writefile(const std::string& path, std::size_t n) {
   std::ofstream f(path, std::ios::binary);
   for (std::size_t i = 0; i < n; ++i) f.put(char(i * 7 + 3));
+}
+
+// Random bytes, the same on every run.
+void writerandom(const std::string& path, std::size_t n) {
+  std::mt19937 gen(12345);
+  std::ofstream f(path, std::ios::binary);
+  for (std::size_t i = 0; i < n; ++i) f.put(char(gen() & 0xFF));
 }
 
 // Runs the program with keys on standard input; the output is discarded.
@@ -247,6 +258,15 @@ int main() {
             rep, access);
   }
 
+  {
+    std::string img = dir + "/c256.bin", rep = dir + "/c256.report";
+    writerandom(img, 32768);
+    realrun("27C256", {VELTRO_EPROM_BIN, img, "/W", "/C", "/Q", "/D256", "--sim",
+                       "--sim-time=real", "--sim-chip=27C256", "--sim-erased",
+                       "--sim-state=" + dir + "/c256.state", "--sim-report=" + rep},
+            rep, access);
+  }
+
   std::string img = dir + "/c55.bin";
   writefile(img, 20480);
   const std::vector<std::string> c55 = {VELTRO_BIN, img, "/E", "/W", "/C", "/Q", "/D7", "--sim",
@@ -260,6 +280,21 @@ int main() {
   std::printf("AT89C55    virtual time on a pseudo-terminal: %.3f s wall clock, %.3f of the "
               "run on a pipe (target <= 1.5)\n",
               t, t / s);
+
+  std::string e512 = dir + "/c512.bin";
+  writerandom(e512, 65536);
+  const std::vector<std::string> c512 = {
+      VELTRO_EPROM_BIN, e512, "/E", "/W", "/C", "/Q", "/D512", "--sim", "--sim-time=virtual",
+      "--sim-chip=27C512", "--sim-erased", "--sim-state=" + dir + "/c512.state"};
+  s = runseconds(c512, "  ");
+  std::printf("27C512     virtual time: erased test, write, compare of 64 KB in %.3f s wall "
+              "clock: %.3f of the 2 s target\n",
+              s, s / 2.0);
+  std::filesystem::remove(dir + "/c512.state");
+  t = ptyseconds(c512, {"Insert IC", "READY."});
+  std::printf("27C512     virtual time on a pseudo-terminal: %.3f s wall clock: %.3f of the 2 s "
+              "target\n",
+              t, t / 2.0);
 
   fastrow("AT89C2051", VELTRO_BIN, dir, "AT89C2051", "/D2", 2048);
   fastrow("AT89C52", VELTRO_BIN, dir, "AT89C52", "/D4", 8192);
