@@ -83,9 +83,8 @@ TEST_F(epromload, table) {
     if (!img.epromimage) {   // an error exit gave it back
       ASSERT_TRUE(reserveworkarea());
     }
+    resetstate();
     fillbuffers();
-    rs = runsettings{};
-    ep = epromstate{};
     selectrow(*findrow(c.dnumber, edeprom));
     rs.generate = c.generate;
     rs.checksum = c.checksum;

@@ -37,7 +37,6 @@ class epromsequences : public ::testing::TestWithParam<seqrow> {
  protected:
   void SetUp() override {
     resetstate();
-    ep = epromstate{};
     selectrow(*rowoftype(GetParam().type));
     std::memset(image, 0xFF, sizeof image);
     img.epromimage = image;
