@@ -9,6 +9,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/ioport.h"
+#include "platform/keyboard.h"
 #include "platform/timebase.h"
 
 timingstate timing;
@@ -93,6 +94,7 @@ void calibrate() {
 // The loop as calibrated, then the clock: a wait may come out long, never
 // short.
 void wait10us(int32_t n) {
+  pc::kbdwaited();
   if (n <= 0) return;
   const uint64_t start = pc::floorstart();
   unitloop(n);

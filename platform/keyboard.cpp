@@ -32,8 +32,10 @@ constexpr int followms = 30;
 // sits between; asked at most this often, a key is still seen within a
 // millisecond.
 constexpr uint64_t askns = 1000000;
-// The clock is read only every this many tests: a READY wait makes
-// millions of them, and reading it costs more than the test.
+// In a tight loop (the last look was under a millisecond ago) the clock
+// is read only every this many tests: a READY wait makes millions of
+// them, and reading it costs more than the test. A wait in between ends
+// the skipping (kbdwaited), so a slow loop still sees a key at once.
 constexpr unsigned clockevery = 32;
 
 struct keyboardstate {
@@ -47,7 +49,7 @@ struct keyboardstate {
   bool ended = false;  // end of input, or a hung-up terminal
   bool asked = false;
   uint64_t askedat = 0;  // host ns of the terminal's last key test
-  unsigned skipped = 0;  // tests since the clock was last read
+  unsigned skipped = 0;  // tests left before the clock is read again
   int pushed[16] = {};
   int npushed = 0;
 };
@@ -168,15 +170,24 @@ bool kbhit() {
   conpush();
   if (kb.npushed > 0 || kb.head < kb.tail) return true;
   if (kb.terminal && !kb.ended) {
-    if (kb.asked && ++kb.skipped < clockevery) return false;
-    kb.skipped = 0;
+    if (kb.skipped > 0) {
+      --kb.skipped;
+      return false;
+    }
     const uint64_t t = hostns();
-    if (kb.asked && t - kb.askedat < askns) return false;
+    if (kb.asked && t - kb.askedat < askns) {
+      kb.skipped = clockevery - 1;   // a tight loop: the clock only now and then
+      return false;
+    }
     kb.asked = true;
     kb.askedat = t;
   }
   return fill(0);
 }
+
+// A wait lets time pass: the test after it looks at the clock, so a loop
+// that tests once per pulse or step sees a key at once.
+void kbdwaited() { kb.skipped = 0; }
 
 bool inputended() {
   return !kb.terminal && kb.ended && kb.npushed == 0 && kb.head == kb.tail;

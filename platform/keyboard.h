@@ -14,6 +14,7 @@ void kbdinit();                 // raw mode on a terminal; called once
 void kbdrestore();              // terminal modes as they were
 void kbdreraw();                // raw mode again, after the job was stopped
 bool kbhit();                   // a terminal is asked at most once per ms
+void kbdwaited();               // a wait passed: the next kbhit reads the clock
 // Standard input is no terminal and has ended, no key left: nobody can
 // ever press one.
 bool inputended();

@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/hostpc.h"
+#include "platform/keyboard.h"
 
 namespace pc {
 
@@ -46,6 +47,7 @@ void countloop(int32_t limit) {
 
 void delayms(uint16_t ms) {
   conpush();
+  kbdwaited();
   const uint64_t t0 = host.simulator ? hostns() : 0;
   if (host.simulator) {
     sim::delayed(ms);
@@ -60,6 +62,7 @@ void delayms(uint16_t ms) {
 }
 
 void delayus(uint32_t us) {
+  kbdwaited();
   const uint64_t ns = uint64_t{us} * 1000;
   if (host.simulator) {
     sim::delayedns(ns);

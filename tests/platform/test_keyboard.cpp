@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/timebase.h"
 #include "test_console_fds.h"
 
 // The test program is linked with poll and ppoll wrapped: every poll of
@@ -182,6 +183,15 @@ TEST(KeysFromTerminal, AskedAtMostOncePerMillisecond) {
   EXPECT_LE(tests, 32);
   EXPECT_EQ(pc::getch(), 'k');
   EXPECT_FALSE(pc::kbhit());
+
+  // A loop that waits between its tests (a pulse, a step's delay) sees a
+  // key by the first test after the wait, tight tests before or not.
+  for (int i = 0; i < 1000; ++i) pc::kbhit();
+  pty.type("q");
+  ASSERT_EQ(__real_poll(&p, 1, 10000), 1);
+  pc::delayus(1100);
+  EXPECT_TRUE(pc::kbhit());
+  EXPECT_EQ(pc::getch(), 'q');
   pc::kbdrestore();
 }
 
