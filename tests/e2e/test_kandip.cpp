@@ -23,6 +23,18 @@ bool has(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
+// The colour sequence in force where text first appears in the raw output.
+std::string sgrbefore(const std::string& raw, const std::string& text) {
+  const std::size_t at = raw.find(text);
+  if (at == std::string::npos) return "(no " + text + ")";
+  const std::size_t esc = raw.rfind("\x1b[", at);
+  if (esc == std::string::npos) return "(none)";
+  return raw.substr(esc, raw.find('m', esc) + 1 - esc);
+}
+
+const std::string lightgrey = "\x1b[0;37m", lightred = "\x1b[0;91m", lightgreen = "\x1b[0;92m",
+                  white = "\x1b[0;97m", blinkgrey = "\x1b[0;37;5m", blinkred = "\x1b[0;91;5m";
+
 class Kandip : public simrun {
  protected:
   // Space at "Insert IC" and at the READY prompt.
@@ -95,6 +107,18 @@ TEST_F(Kandip, TypicalRunWithALongFile) {
   EXPECT_GE(r.num("busypolls"), 2048) << r.text;
   // Never silenced: the exceeded sweep (5 x 16 tones) and two beeps.
   EXPECT_EQ(r.num("tones"), 5 * 16 + 2) << r.text;
+}
+
+// A file of 64 KiB and more: the length line shows its whole size, not
+// the low 16 bits of it; the first 2048 bytes are written.
+TEST_F(Kandip, LengthLineOfAVeryLongFile) {
+  const std::string image = pattern(70000);
+  writefile(file("big.bin"), image);
+  EXPECT_EQ(simple(args("AT89C2051", {file("big.bin"), "/W"})), 0) << last;
+  EXPECT_TRUE(has(last, "File length: 70000 bytes")) << last;
+  EXPECT_TRUE(has(last, "File length exceeded \xC2\xB5P EEPROM !")) << last;
+  EXPECT_EQ(readfile(state()), image.substr(0, 2048));
+  expectclean();
 }
 
 TEST_F(Kandip, EmptyOrMissingFile) {
@@ -176,6 +200,13 @@ TEST_F(Kandip, RepeatsWhileTheChipDoesNotVerify) {
   EXPECT_GT(cycle3.find("Any key..."), cycle3.find("Found: 01h")) << cycle3;
   EXPECT_TRUE(has(cycle3, "Address: 000Fh")) << cycle3;
   EXPECT_TRUE(has(t, "Compare error !!!")) << t;
+  const std::string raw = p.raw();
+  EXPECT_EQ(sgrbefore(raw, "Insert IC"), lightgreen);
+  EXPECT_EQ(sgrbefore(raw, ":   Expected: 00h Found: 01h"), lightred);
+  EXPECT_EQ(sgrbefore(raw, "Compare error !!!"), blinkred);
+  EXPECT_EQ(sgrbefore(raw, "Repeating - 2.cycle"), white);
+  EXPECT_EQ(sgrbefore(raw, "Any key..."), lightgrey);
+  EXPECT_EQ(sgrbefore(raw, "READY."), lightgreen);
   expectclean();
   // Two short sweeps (62 tones each), the long one twice over (2 x 56),
   // two beeps.
@@ -235,6 +266,11 @@ TEST_F(Kandip, ReadToAnExistingFile) {
     }
     p.send(" ");
     EXPECT_EQ(p.finish(), a.code) << p.text();
+    EXPECT_EQ(sgrbefore(p.raw(), "already exists."), white);
+    if (a.code) {
+      EXPECT_EQ(sgrbefore(p.raw(), "Program terminated."), blinkgrey);
+      EXPECT_EQ(sgrbefore(p.raw(), "Remove IC"), lightgreen);
+    }
     EXPECT_EQ(readfile(file("out.bin")), a.after);
     expectclean();
   }
@@ -284,6 +320,7 @@ TEST_F(Kandip, PortsAndBoards) {
     if (r.code == 2) p.send("\x1b");
     EXPECT_EQ(p.finish(), r.code) << p.text();
     EXPECT_FALSE(has(p.text(), "Remove IC")) << p.text();
+    EXPECT_EQ(sgrbefore(p.raw(), r.message), r.code == 2 ? lightgreen : lightred);
     EXPECT_EQ(report().num("errors"), 0) << report().text;
     EXPECT_EQ(report().get("ucc"), "0");
   }
@@ -315,6 +352,7 @@ TEST_F(Kandip, EscapeEndsTheRun) {
   ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
   p.send(" ");
   EXPECT_EQ(p.finish(), 2) << p.text();
+  EXPECT_EQ(sgrbefore(p.raw(), "TERMINATED"), blinkgrey);
   expectclean();
   EXPECT_EQ(report().get("led"), "on");
 }
@@ -420,6 +458,9 @@ TEST_F(Kandip, RefusalsAndUsage) {
     ASSERT_TRUE(p.waitfor(r.message)) << p.text();
     if (r.key) p.send(" ");
     EXPECT_EQ(p.finish(), r.code) << p.text();
+    if (!r.key) {
+      EXPECT_EQ(sgrbefore(p.raw(), r.message), lightred);
+    }
     EXPECT_FALSE(has(p.text(), "Insert IC")) << p.text();
   }
   const piperesult h = runpiped(kandip, {"--help"});
