@@ -295,26 +295,29 @@ TEST_F(Kandip, ReadToAFullDevice) {
 TEST_F(Kandip, PortsAndBoards) {
   struct row {
     std::vector<std::string> dos;
-    const char* ports;
+    std::vector<std::string> machine;
     const char* line;
     const char* message;
     int code;
   } rows[] = {
-      {{"/E", "/P3"}, "--sim-ports=board,none,empty", "Port: LPT3  (3BCh)",
+      {{"/E", "/P3"}, {"--sim-ports=board,none,empty"}, "Port: LPT3  (3BCh)",
        "HW error, check connecting and power supply.", 3},
-      {{"/E", "/P2"}, "--sim-ports=board", "Port: LPT0  (000h)",
+      // A board whose read-back is dead: the stop lights its LED.
+      {{"/E", "/P1"}, {"--sim-fault=noboard"}, "Port: LPT1  (378h)",
+       "HW error, check connecting and power supply.", 3},
+      {{"/E", "/P2"}, {"--sim-ports=board"}, "Port: LPT0  (000h)",
        "Cann't find LPT port with programmer !  Abort...", 1},
       // The search leaves the last base it tried.
-      {{"/E"}, "--sim-ports=empty,empty", "Port: LPT0  (378h)",
+      {{"/E"}, {"--sim-ports=empty,empty"}, "Port: LPT0  (378h)",
        "Cann't find LPT port with programmer !  Abort...", 1},
-      {{"/E"}, "--sim-ports=main", "Port: LPT0  (378h)",
+      {{"/E"}, {"--sim-ports=main"}, "Port: LPT0  (378h)",
        "Cann't find LPT port with programmer !  Abort...", 1},
-      {{"/E"}, "--sim-ports=main,none,small", "Port: LPT3  (3BCh)", "Insert IC and press space ...",
-       2},
+      {{"/E"}, {"--sim-ports=main,none,small"}, "Port: LPT3  (3BCh)",
+       "Insert IC and press space ...", 2},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.ports);
-    ptyrun p(kandip, args("AT89C2051", r.dos, {r.ports}));
+    SCOPED_TRACE(r.machine[0]);
+    ptyrun p(kandip, args("AT89C2051", r.dos, r.machine));
     ASSERT_TRUE(p.waitfor(r.line)) << p.text();
     ASSERT_TRUE(p.waitfor(r.message)) << p.text();
     if (r.code == 2) p.send("\x1b");
@@ -323,6 +326,9 @@ TEST_F(Kandip, PortsAndBoards) {
     EXPECT_EQ(sgrbefore(p.raw(), r.message), r.code == 2 ? lightgreen : lightred);
     EXPECT_EQ(report().num("errors"), 0) << report().text;
     EXPECT_EQ(report().get("ucc"), "0");
+    if (r.machine[0] == "--sim-fault=noboard") {
+      EXPECT_EQ(report().get("led"), "on");
+    }
   }
 }
 
