@@ -49,7 +49,8 @@ std::string filetext(const char* name) {
   pc::binfile f;
   openinput(f, name);
   std::string text;
-  for (int b; (b = f.getbyte()) >= 0;) text.push_back(static_cast<char>(b));
+  for (int b; text.size() <= lf::maxtext && (b = f.getbyte()) >= 0;)
+    text.push_back(static_cast<char>(b));
   f.close();
   return text;
 }

@@ -3,6 +3,7 @@
 // knows nothing of their buffers, files or consoles: callers hand in the
 // file's bytes and get back the image, or the text to store.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct fault {
 
 // "NAME: line N: WHAT", with the --format=raw hint for binary content.
 std::string faultline(const char* name, const fault& f);
+
+// The most text a record file may hold: far more than the records of any
+// of these parts need (1 MB holds 64 KB as one-byte records). Callers read
+// at most one byte more, so an endless source (/dev/zero, a pipe that never
+// ends) stops there instead of filling the memory; such a text is refused.
+constexpr std::size_t maxtext = std::size_t{64} << 20;
 
 struct image {
   std::vector<uint8_t> bytes;    // addresses 0 to min(length, limit) - 1, FFh where no record is

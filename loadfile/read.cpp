@@ -51,6 +51,10 @@ long linesof(const std::string& text) {
 
 bool loadmemory(format fmt, const std::string& text, srecord::memory& mem, fault& err) {
   err = fault{};
+  if (text.size() > maxtext) {
+    err.what = "longer than 64 MB, too long for a record file";
+    return false;
+  }
   bool binary = looksbinary(text);
   memfile file;
   std::string why;

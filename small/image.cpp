@@ -42,7 +42,8 @@ std::string filetext() {
   pc::binfile f;
   openinput(f);
   std::string text;
-  for (int b; (b = f.getbyte()) >= 0;) text.push_back(static_cast<char>(b));
+  for (int b; text.size() <= lf::maxtext && (b = f.getbyte()) >= 0;)
+    text.push_back(static_cast<char>(b));
   f.close();
   return text;
 }

@@ -143,3 +143,34 @@ TEST_F(OutputFiles, ImageWhoseDirectorySizeIsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// An endless source named as a record file (/dev/zero with --format=ihex)
+// is read up to its limit and refused, as a bad file is: "File reading
+// error", code 3, the reason on standard error, the chip untouched, instead
+// of the memory filling up for ever.
+TEST_F(OutputFiles, EndlessRecordFileIsRefused) {
+  for (const edition& e : editions) {
+    SCOPED_TRACE(e.name);
+    const std::string chip = pattern(2048);
+    writefile(state(), chip);
+    ::remove(meta().c_str());
+    ptyrun p(e.program,
+             args("AT89C2051", dos(e, {"/dev/zero", "/E", "/W", "/C"}), {"--format=ihex"}));
+    ASSERT_TRUE(p.waitfor("Insert IC")) << p.text();
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("File reading error")) << p.text();
+    ASSERT_TRUE(p.waitfor("Remove IC and press")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 3) << p.text();
+    EXPECT_NE(p.text().find("/dev/zero: longer than 64 MB, too long for a record file"),
+              std::string::npos)
+        << p.text();
+    EXPECT_EQ(p.text().find("Erasing"), std::string::npos) << p.text();
+    EXPECT_EQ(readfile(state()), chip);
+    expectclean();
+  }
+}
+
+}  // namespace

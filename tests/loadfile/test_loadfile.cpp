@@ -347,6 +347,25 @@ TEST_F(loadfile, refusesbadfiles) {
   }
 }
 
+// A text past the limit (what an endless source gives the reader) is
+// refused before the library sees it, for reading and as the old file of
+// an append.
+TEST_F(loadfile, refusesatextpastthelimit) {
+  const std::string hex = objcopyto(format::ihex, randombytes(64, 4), 0);
+  const std::string big = hex + std::string(lf::maxtext + 1 - hex.size(), '\n');
+  ASSERT_EQ(big.size(), lf::maxtext + 1);
+  lf::image out;
+  lf::fault err;
+  EXPECT_FALSE(lf::readimage(format::ihex, big, 65536, out, err));
+  EXPECT_NE(err.what.find("too long for a record file"), std::string::npos) << err.what;
+  std::string text;
+  const uint8_t data[4] = {1, 2, 3, 4};
+  lf::fault werr;
+  EXPECT_FALSE(lf::writeimage(format::ihex, data, 4, "AT89C2051", &big, text, werr));
+  EXPECT_NE(werr.what.find("too long for a record file"), std::string::npos) << werr.what;
+  EXPECT_TRUE(lf::readimage(format::ihex, hex, 65536, out, err)) << err.what;
+}
+
 TEST_F(loadfile, formatoption) {
   struct formatcase {
     std::vector<std::string> args;
