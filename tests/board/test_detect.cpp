@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "keyinput.h"
 #include "platform/console.h"
 #include "platform/progexit.h"
 #include "simboard.h"
+#include "tests/keyinput.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "keyinput.h"
 #include "platform/console.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
 #include "simboard.h"
+#include "tests/keyinput.h"
 
 namespace {
 

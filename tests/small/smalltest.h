@@ -19,6 +19,7 @@
 #include "small/runseq.h"
 #include "small/settings.h"
 #include "sim/machine.h"
+#include "tests/keyinput.h"
 
 namespace smalltest {
 
@@ -52,31 +53,8 @@ class recording {
   recording& operator=(const recording&) = delete;
 };
 
-// Standard input replaced by a pipe holding the keys, then its end (read
-// as ESC, so a forgotten key never hangs a test).
-class keyinput {
- public:
-  explicit keyinput(const std::string& keys) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], keys.data(), keys.size()), ssize_t(keys.size()));
-    ::close(fds[1]);
-    saved_ = ::dup(0);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    pc::kbdinit();
-  }
-  ~keyinput() {
-    ::dup2(saved_, 0);
-    ::close(saved_);
-    pc::kbdinit();
-  }
-  keyinput(const keyinput&) = delete;
-  keyinput& operator=(const keyinput&) = delete;
-
- private:
-  int saved_ = -1;
-};
+// Keys on standard input, as the board tests give them.
+using ::keyinput;
 
 // The exit code a piece of the program ends with, or -1 when it returns.
 inline int endcode(const std::function<void()>& f) {

@@ -25,6 +25,8 @@ class keyinput {
     ::close(saved_);
     pc::kbdinit();
   }
+  keyinput(const keyinput&) = delete;
+  keyinput& operator=(const keyinput&) = delete;
 
  private:
   int saved_ = -1;
