@@ -55,6 +55,14 @@ int stat64of(ownedpath p, struct stat64* st) {
   return 0;
 }
 
+// The stat family: an owned path is answered here, any other goes on.
+template <typename St, typename F>
+int statvia(const char* path, St* st, int (*own)(ownedpath, St*), F& cache, const char* name) {
+  const ownedpath p = owned(path);
+  if (p.kind != pathkind::none) return own(p, st);
+  return next(cache, name)(path, st);
+}
+
 FILE* fopenowned(ownedpath p, const char* mode) {
   if (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')) {
     errno = EACCES;
@@ -139,27 +147,19 @@ __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, 
 }
 
 __attribute__((visibility("default"))) int stat(const char* path, struct stat* st) noexcept {
-  const ownedpath p = owned(path);
-  if (p.kind != pathkind::none) return statowned(p, st);
-  return next(nextstat, "stat")(path, st);
+  return statvia(path, st, statowned, nextstat, "stat");
 }
 
 __attribute__((visibility("default"))) int lstat(const char* path, struct stat* st) noexcept {
-  const ownedpath p = owned(path);
-  if (p.kind != pathkind::none) return statowned(p, st);
-  return next(nextlstat, "lstat")(path, st);
+  return statvia(path, st, statowned, nextlstat, "lstat");
 }
 
 __attribute__((visibility("default"))) int stat64(const char* path, struct stat64* st) noexcept {
-  const ownedpath p = owned(path);
-  if (p.kind != pathkind::none) return stat64of(p, st);
-  return next(nextstat64, "stat64")(path, st);
+  return statvia(path, st, stat64of, nextstat64, "stat64");
 }
 
 __attribute__((visibility("default"))) int lstat64(const char* path, struct stat64* st) noexcept {
-  const ownedpath p = owned(path);
-  if (p.kind != pathkind::none) return stat64of(p, st);
-  return next(nextlstat64, "lstat64")(path, st);
+  return statvia(path, st, stat64of, nextlstat64, "lstat64");
 }
 
 __attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
