@@ -136,8 +136,7 @@ void board::trace(uint64_t t) {
   if (chip_ && (st & 0x40) == 0) tr.set(b + tready, chip_->readyat(), 1);
   tr.set(b + tstatus, t, st);
   tr.set(b + tucc, t, lines_.ucc);
-  static constexpr double volts[] = {0, 5, 12, 12.5};
-  tr.setreal(b + tupp, t, volts[static_cast<int>(lines_.vpp)]);
+  tr.setreal(b + tupp, t, uppvolts(lines_.vpp));
   for (int i = 0; i < 4; ++i) tr.set(b + tm1 + i, t, lines_.mode >> i & 1);
   tr.set(b + tled, t, ledlit());
   tr.set(b + tdriver, t, lines_.driving);

@@ -14,6 +14,16 @@ struct reportstate;
 
 enum class upp : uint8_t { off, v5, v12, v125 };
 
+constexpr double uppvolts(upp v) {
+  switch (v) {
+    case upp::off: return 0;
+    case upp::v5: return 5;
+    case upp::v12: return 12;
+    case upp::v125: return 12.5;
+  }
+  return 0;
+}
+
 // The board's lines at the socket, before the chip's (or adapter's) wiring.
 struct socketlines {
   bool ucc = false;

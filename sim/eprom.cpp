@@ -22,16 +22,6 @@ constexpr uint64_t setup = 2 * us;         // every sheet: set-up and hold 2 us
 constexpr double logichigh = 2.0;          // volts: a pin reads high from here
 constexpr double overvcc = 6.5;            // volts: above the logic range, "at VPP"
 
-constexpr double boardvolts(upp v) {
-  switch (v) {
-    case upp::off: return 0;
-    case upp::v5: return 5;
-    case upp::v12: return 12;
-    case upp::v125: return 12.5;
-  }
-  return 0;
-}
-
 double inus(uint64_t ns) { return static_cast<double>(ns) / 1000.0; }
 double inms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
@@ -60,7 +50,7 @@ eprom::pins eprom::decode(const socketlines& s) const {
   const adapter& w = part_.wiring;
   pins p;
   p.vcc = s.ucc;
-  const double board = boardvolts(s.vpp);
+  const double board = uppvolts(s.vpp);
   if (w.m2ext && (s.mode & 0x02)) {
     p.ext = extv_ > 0;
     p.vpp = extv_;

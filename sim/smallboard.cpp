@@ -119,8 +119,7 @@ void smallboard::trace(uint64_t t) {
   tr.set(b + tclatch, t, ctrllatch_);
   tr.set(b + tdlatch, t, datalatch_);
   tr.set(b + tucc, t, lines_.ucc);
-  static constexpr double volts[] = {0, 5, 12, 12.5};
-  tr.setreal(b + tupp, t, volts[static_cast<int>(lines_.vpp)]);
+  tr.setreal(b + tupp, t, uppvolts(lines_.vpp));
   for (int i = 0; i < 3; ++i) tr.set(b + tm1 + i, t, lines_.mode >> i & 1);
   tr.set(b + tled, t, ledlit());
   tr.set(b + tdriver, t, lines_.driving);
