@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sim/clock.h"
+#include "sim/socket.h"
 
 namespace sim {
 
@@ -24,21 +25,16 @@ enum : int { tdata, tctrl, tstatus, tucc, tupp, tm1, tm2, tm3, tm4, tled, tdrive
 void board::tracewith(vcdtrace* t, int lpt) {
   trace_ = t;
   scope_ = "lpt" + std::to_string(lpt);
-  static constexpr struct { const char* name; int width; } sigs[tcount] = {
+  static constexpr signaldecl sigs[tcount] = {
       {"data_reg", 8}, {"control_reg", 8}, {"status_reg", 8}, {"Ucc", 1}, {"Upp", 0},
       {"M1", 1}, {"M2", 1}, {"M3", 1}, {"M4", 1}, {"LED", 1}, {"data_driver", 1}, {"XT", 1},
       {"PROG", 1}, {"data_bus", 8}, {"address", 16}, {"READY", 1}};
-  sigbase_ = t->add(scope_, sigs[0].name, sigs[0].width);
-  for (int i = 1; i < tcount; ++i) t->add(scope_, sigs[i].name, sigs[i].width);
+  sigbase_ = declaresignals(*t, scope_, sigs);
 }
 
 void board::insert(chip* c) {
   chip_ = c;
-  if (!c) return;
-  c->update(lines_, clock::now());
-  if (!trace_) return;
-  c->tracewith(*trace_, scope_ + "_socket");
-  c->trace(*trace_, clock::now());
+  if (c) plugin(*c, lines_, trace_, scope_);
 }
 
 socketlines board::outputs() const {
@@ -103,9 +99,7 @@ void board::write(uint8_t reg, uint8_t value) {
 }
 
 uint8_t board::bus() {
-  const bool chipout = chip_ && chip_->outputson();
-  if (lines_.driving) return chipout ? lines_.data & chip_->output() : lines_.data;
-  return chipout ? chip_->output() : 0xFF;
+  return databus(lines_, chip_);
 }
 
 // The trace looks at the status without counting it as the program's poll.
