@@ -178,17 +178,13 @@ bool insertdefault(const std::string& part, std::string& err) {
 bool stop() {
   if (!m.running) return true;
   reportstate r;
-  if (m.chipslot >= 0 && m.boards[m.chipslot]) {
-    const board& b = *m.boards[m.chipslot];
+  const auto lines = [&r](const auto& b) {
     r.ucc = b.lines().ucc;
     r.upp = uppname(b.lines().vpp);
     r.led = b.ledlit();
-  } else if (m.chipslot >= 0) {
-    const smallboard& b = *m.smalls[m.chipslot];
-    r.ucc = b.lines().ucc;
-    r.upp = uppname(b.lines().vpp);
-    r.led = b.ledlit();
-  }
+  };
+  if (m.chipslot >= 0 && m.boards[m.chipslot]) lines(*m.boards[m.chipslot]);
+  else if (m.chipslot >= 0) lines(*m.smalls[m.chipslot]);
   r.tones = m.tones;
   r.accesses = m.accesses;
   r.passes = m.passes;
