@@ -38,19 +38,15 @@ struct saveddisposition {
   int signo;
   struct sigaction old;
 };
-saveddisposition saved[] = {
-    {SIGINT, {}},  {SIGTERM, {}}, {SIGHUP, {}},    {SIGQUIT, {}}, {SIGUSR1, {}},
-    {SIGUSR2, {}}, {SIGALRM, {}}, {SIGVTALRM, {}}, {SIGPROF, {}}, {SIGIO, {}},
-    {SIGPWR, {}},  {SIGXCPU, {}}, {SIGXFSZ, {}},   {SIGPIPE, {}}, {SIGTSTP, {}},
-    {SIGTTIN, {}}, {SIGTTOU, {}}, {SIGCONT, {}}};
+// The dispositions install replaced, each signal once, for breakrestore.
+saveddisposition saved[NSIG];
+int nsaved = 0;
 // Every other signal whose default would end the run with the socket as
 // it is ends it the way SIGTERM does.
 constexpr int terminating[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU};
 // The signals whose handler the program runs; pollsignals lets only these in.
-constexpr int handled[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                           SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU, SIGCONT};
-bool installed = false;
+sigset_t handled;
 
 extern "C" void breaksignal(int) { breakpending = 1; }
 extern "C" void termsignal(int signo) { termpending = signo; }
@@ -75,14 +71,14 @@ class running {
 }
 
 void install(int signo, void (*fn)(int)) {
-  struct sigaction* old = nullptr;
-  for (auto& s : saved)
-    if (s.signo == signo) old = &s.old;
   struct sigaction sa {};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns to look at the flags
-  sigaction(signo, &sa, old);
+  saveddisposition& s = saved[nsaved++];
+  s.signo = signo;
+  sigaction(signo, &sa, &s.old);
+  if (fn != SIG_IGN) sigaddset(&handled, signo);
 }
 
 bool pending() { return breakpending || termpending || contpending; }
@@ -103,7 +99,6 @@ void breakinit() {
   install(SIGXFSZ, SIG_IGN);
   for (int signo : {SIGTSTP, SIGTTIN, SIGTTOU}) install(signo, SIG_IGN);
   install(SIGCONT, contsignal);
-  installed = true;
 }
 
 void setbreakhandler(void (*handler)()) {
@@ -151,10 +146,8 @@ bool endasked() { return terminated || latesignal || (ending && (breakpending ||
 // The handled signals are held back from the check of the flags until
 // ppoll lets them in, so one that comes just before the wait still ends it.
 int pollsignals(pollfd* fds, nfds_t n, int timeoutms) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int signo : handled) sigaddset(&block, signo);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &handled, &old);
   int r;
   if (pending()) {
     r = -1;
@@ -169,9 +162,9 @@ int pollsignals(pollfd* fds, nfds_t n, int timeoutms) {
 }
 
 void breakrestore() {
-  if (!installed) return;
-  for (auto& s : saved) sigaction(s.signo, &s.old, nullptr);
-  installed = false;
+  for (int i = 0; i < nsaved; ++i) sigaction(saved[i].signo, &saved[i].old, nullptr);
+  nsaved = 0;
+  sigemptyset(&handled);
 }
 
 }  // namespace pc
