@@ -145,7 +145,10 @@ bool endasked() { return terminated || latesignal || (ending && (breakpending ||
 
 // The handled signals are held back from the check of the flags until
 // ppoll lets them in, so one that comes just before the wait still ends it.
+// A look that does not wait cannot miss one: the next service call takes
+// it, and the key test saves two system calls.
 int pollsignals(pollfd* fds, nfds_t n, int timeoutms) {
+  if (timeoutms == 0) return ::poll(fds, n, 0);
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
   int r;

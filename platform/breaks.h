@@ -17,7 +17,7 @@ void breakrestore();                           // default dispositions back
 // signal came while the program was already ending.
 bool endasked();
 // poll that every handled signal interrupts (-1, EINTR), also one that
-// came just before the call.
+// came just before the call; with timeout 0 a plain poll.
 int pollsignals(pollfd* fds, nfds_t n, int timeoutms);
 
 }  // namespace pc
