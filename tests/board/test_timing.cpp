@@ -171,4 +171,41 @@ TEST(clockfloor, SimulatorOnRealTimeWaitsAreNeverShort) {
   EXPECT_LE(nominalus, waitus);
 }
 
+// The microsecond and millisecond delays: their own busy waits on the
+// clock, with no calibrated loop under them. Only the lower bound.
+void expectdelays() {
+  for (uint32_t us : {1u, 2u, 10u, 1100u}) {
+    for (int i = 0; i < 20; ++i) {
+      uint64_t t0 = monons();
+      pc::delayus(us);
+      EXPECT_GE(monons() - t0, uint64_t{us} * 1000) << us << " us";
+    }
+  }
+  for (uint16_t ms : {uint16_t(1), uint16_t(2)}) {
+    uint64_t t0 = monons();
+    pc::delayms(ms);
+    EXPECT_GE(monons() - t0, uint64_t{ms} * 1000000) << ms << " ms";
+  }
+}
+
+TEST(clockfloor, RealPcDelaysAreNeverShort) {
+  pc::detachsim();
+  expectdelays();
+}
+
+TEST(clockfloor, SimulatorOnRealTimeDelaysAreNeverShort) {
+  simboard sb;
+  sim::config cfg;
+  cfg.chip = "none";
+  cfg.statefile = sb.statefile.string();
+  cfg.reportfile = sb.reportfile.string();
+  std::string err;
+  ASSERT_TRUE(sim::start(cfg, err)) << err;
+  pc::attachsim();
+  sb.up = true;
+  ASSERT_FALSE(sim::virtualtime());
+  expectdelays();
+  sb.stop();
+}
+
 }  // namespace
