@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/progexit.h"
+#include "captured.h"
 #include "simboard.h"
 #include "tests/keyinput.h"
 
@@ -14,21 +15,6 @@ namespace {
 
 using sim::portkind;
 constexpr portkind B = portkind::board, E = portkind::empty, N = portkind::none;
-
-// Runs f with standard output captured; code is the program end's code, or -1.
-template <typename F>
-std::string captured(F f, int& code) {
-  pc::conflush();
-  testing::internal::CaptureStdout();
-  code = -1;
-  try {
-    f();
-  } catch (const pc::programend& e) {
-    code = e.code;
-  }
-  pc::conflush();
-  return testing::internal::GetCapturedStdout();
-}
 
 TEST(detect, SearchFromLptFourDown) {
   struct row {

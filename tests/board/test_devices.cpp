@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
+#include "captured.h"
 #include "simboard.h"
 #include "tests/keyinput.h"
 
@@ -189,15 +190,7 @@ TEST(devices, ReadyWaitEndsOnlyWithEsc) {
     int code = -1;
     {
       keyinput keys("ab\x1b ");
-      pc::conflush();
-      testing::internal::CaptureStdout();
-      try {
-        writepass();
-      } catch (const pc::programend& e) {
-        code = e.code;
-      }
-      pc::conflush();
-      std::string out = testing::internal::GetCapturedStdout();
+      std::string out = captured([] { writepass(); }, code);
       EXPECT_NE(out.find("\a\n\rTERMINATED\n\r"), std::string::npos) << out;
       EXPECT_EQ(out.find("Address: 0001h"), std::string::npos);  // the first byte never ended
     }
@@ -231,15 +224,7 @@ TEST(devices, ReadyWaitAtTheEndOfInputEndsAsEscAfterASecond) {
     const uint64_t t0 = sim::now();
     {
       keyinput keys("");
-      pc::conflush();
-      testing::internal::CaptureStdout();
-      try {
-        writepass();
-      } catch (const pc::programend& e) {
-        code = e.code;
-      }
-      pc::conflush();
-      std::string out = testing::internal::GetCapturedStdout();
+      std::string out = captured([] { writepass(); }, code);
       EXPECT_EQ(out.find("TERMINATED") != std::string::npos, r.neverready) << out;
     }
     const uint64_t spent = sim::now() - t0;
@@ -251,7 +236,7 @@ TEST(devices, ReadyWaitAtTheEndOfInputEndsAsEscAfterASecond) {
       EXPECT_EQ(code, 2);
       EXPECT_LT(spent, 1500000000u);  // given up after the second, not later
     } else {
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, -1);  // returned, no program end
       for (unsigned a = 0; a < r.bytes; ++a) ASSERT_EQ(sb.memory()[a], pattern(a)) << a;
     }
   }

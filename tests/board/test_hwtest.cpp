@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/progexit.h"
+#include "captured.h"
 #include "simboard.h"
 #include "tests/keyinput.h"
 
@@ -14,16 +15,7 @@ namespace {
 
 std::string runhwtest(const std::string& keys, int& code) {
   keyinput in(keys);
-  pc::conflush();
-  testing::internal::CaptureStdout();
-  code = 0;
-  try {
-    hwtest();
-  } catch (const pc::programend& e) {
-    code = e.code;
-  }
-  pc::conflush();
-  return testing::internal::GetCapturedStdout();
+  return captured([] { hwtest(); }, code);
 }
 
 TEST(hwtest, RunsEveryStepInOrder) {
@@ -32,7 +24,7 @@ TEST(hwtest, RunsEveryStepInOrder) {
   sb.attach();
   int code = -1;
   std::string out = runhwtest(std::string(80, ' '), code);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, -1);  // returned, no program end
 
   std::string expected =
       "T E S T  !\nledon\nledoff\nuccset\nupp5set\nupp12set\nupp12.5set\nuppres\nuccres\n"
