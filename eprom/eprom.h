@@ -46,7 +46,7 @@ void epromcheck(uint32_t end, int kind);
 void epromblanktest();
 void epromwrite();
 void epromreadout();
-void loadepromimage();
+void loadepromimage();           // the EPROM image into epromimage
 
 // The EPROM chip cycle: erased test, programmability test, write, compare
 // with repeats, read to file; then back to the READY prompt.

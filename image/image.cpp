@@ -55,28 +55,35 @@ std::string filetext(const char* name) {
   return text;
 }
 
-void lengthline(int64_t size) {
+// The length read, and the warning for a file longer than the chip; an
+// EPROM's warning does not say microcontroller.
+void lengthline(int64_t size, uint32_t capacity, bool eprom) {
   pc::textattr(pc::magenta);
   pc::cprintf("\rFile length: %ld bytes\n\r", static_cast<long>(size));
-  if (size > dev.devicesize) {
+  if (size > capacity) {
     sweep(5, 500, 4000, 500, 500, 4);
     pc::textattr(pc::blink | pc::lightred);
-    pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
+    if (eprom)
+      pc::cprintf("\rFile length exceeded EEPROM !\n\r");
+    else
+      pc::cprintf("\rFile length exceeded \xE6P EEPROM !\n\r");
   }
 }
 
-// The last byte makes all devicesize bytes add up to 0 modulo 256, if it
-// is still blank.
-void setchecksum() {
-  uint16_t last = static_cast<uint16_t>(dev.devicesize - 1);
-  img.datalength = dev.devicesize;
+// The last byte makes all size bytes add up to 0 modulo 256, if it is
+// still blank; an EPROM's line shows the value with its h.
+void setchecksum(uint8_t* buffer, uint32_t size, bool eprom) {
+  const uint32_t last = size - 1;
   uint8_t sum = 0;
-  for (uint16_t a = 0; a < last; a++) sum = static_cast<uint8_t>(sum + img.imagebuffer[a]);
-  uint8_t k = static_cast<uint8_t>(-sum);
-  if (img.imagebuffer[last] == 0xFF) {
-    img.imagebuffer[last] = k;
+  for (uint32_t a = 0; a < last; a++) sum = static_cast<uint8_t>(sum + buffer[a]);
+  const uint8_t k = static_cast<uint8_t>(-sum);
+  if (buffer[last] == 0xFF) {
+    buffer[last] = k;
     pc::textattr(pc::lightmagenta);
-    pc::cprintf("Checksum set to: %02hX\r\n", static_cast<unsigned short>(k));
+    if (eprom)
+      pc::cprintf("Checksum set to: %02Xh\r\n", static_cast<unsigned>(k));
+    else
+      pc::cprintf("Checksum set to: %02X\r\n", static_cast<unsigned>(k));
     return;
   }
   pc::textattr(pc::lightred);
@@ -87,15 +94,39 @@ void setchecksum() {
 
 // Records fill the image at their addresses, FFh where the file has none;
 // the length is the highest address + 1.
-void loadrecords() {
+uint32_t loadrecords(uint8_t* buffer, uint32_t capacity, bool eprom) {
   if (!img.preloaded) preloadimage();
   img.preloaded = false;
-  uint32_t size = img.loaded.length;
-  img.datalength = size > dev.devicesize ? dev.devicesize : static_cast<uint16_t>(size);
-  lengthline(size);
-  std::memset(img.imagebuffer, 0xFF, dev.devicesize);
-  std::memcpy(img.imagebuffer, img.loaded.bytes.data(), img.loaded.bytes.size());
-  if (rs.checksum) setchecksum();
+  const uint32_t size = img.loaded.length;
+  lengthline(size, capacity, eprom);
+  std::memset(buffer, 0xFF, capacity);
+  std::memcpy(buffer, img.loaded.bytes.data(), img.loaded.bytes.size());
+  return size > capacity ? capacity : size;
+}
+
+// Without a directory entry (a pipe, a device), or when the entry's size
+// is not what the read brings, the length is what was read, never more
+// than the chip holds.
+uint32_t loadraw(uint8_t* buffer, uint32_t capacity, bool eprom) {
+  const int64_t size = pc::filesize(rs.filename);
+  uint32_t length = 0;
+  if (size >= 0) {
+    length = size > capacity ? capacity : static_cast<uint32_t>(size);
+    lengthline(size, capacity, eprom);
+  }
+  pc::binfile f;
+  openinput(f, rs.filename);
+  uint32_t got = 0;
+  for (; got < capacity; got++) {
+    const int b = f.getbyte();
+    if (b < 0) break;
+    buffer[got] = static_cast<uint8_t>(b);
+  }
+  if (got == 0) readingerror();
+  f.close();
+  // A size the directory gives wrong (a file in /proc says 0) gives way
+  // to what the read brought.
+  return size < 0 || got != length ? got : length;
 }
 
 }  // namespace
@@ -121,40 +152,23 @@ void fillbuffers() {
   if (img.epromimage) std::memset(img.epromimage, 0xFF, workarea);
 }
 
-// Without a directory entry (a pipe, a device), or when the entry's size
-// is not what the read brings, the length is what was read, never more
-// than the device holds.
-void loadimage() {
+uint32_t loadinto(bool eprom) {
+  uint8_t* const buffer = eprom ? img.epromimage : img.imagebuffer;
+  const uint32_t capacity = eprom ? dev.epromsize : dev.devicesize;
   if (rs.generate != 0) {
-    img.datalength = dev.devicesize;
-    for (uint16_t a = 0; a < dev.devicesize; a++)
-      img.imagebuffer[a] = rs.generate == 1 ? static_cast<uint8_t>(a % 255) : 0;
-    return;
+    for (uint32_t a = 0; a < capacity; a++)
+      buffer[a] = rs.generate == 1 ? static_cast<uint8_t>(a % 255) : 0;
+    return capacity;
   }
-  if (lf::formatof(rs.filename) != lf::format::raw) {
-    loadrecords();
-    return;
-  }
-  int64_t size = pc::filesize(rs.filename);
-  if (size >= 0) {
-    img.datalength = size > dev.devicesize ? dev.devicesize : static_cast<uint16_t>(size);
-    lengthline(size);
-  }
-  pc::binfile f;
-  openinput(f, rs.filename);
-  uint16_t got = 0;
-  for (; got < dev.devicesize; got++) {
-    int b = f.getbyte();
-    if (b < 0) break;
-    img.imagebuffer[got] = static_cast<uint8_t>(b);
-  }
-  if (got == 0) readingerror();
-  f.close();
-  // A size the directory gives wrong (a file in /proc says 0) gives way
-  // to what the read brought.
-  if (size < 0 || got != img.datalength) img.datalength = got;
-  if (rs.checksum) setchecksum();
+  const uint32_t length = lf::formatof(rs.filename) != lf::format::raw
+                              ? loadrecords(buffer, capacity, eprom)
+                              : loadraw(buffer, capacity, eprom);
+  if (!rs.checksum) return length;
+  setchecksum(buffer, capacity, eprom);
+  return capacity;
 }
+
+void loadimage() { img.datalength = static_cast<uint16_t>(loadinto(false)); }
 
 void preloadimage() {
   lf::format fmt = lf::formatof(rs.filename);

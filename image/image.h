@@ -28,7 +28,12 @@ void fillbuffers();              // both buffers and epromimage all FFh
 // cycle powers the socket, erase included: a bad file stops the run with
 // nothing erased or programmed. loadimage then takes what it read.
 void preloadimage();
-void loadimage();
+// The image to program, from the file or the /G pattern (0 to 254 over
+// and over, or all 00h), with the checksum byte on /M: into imagebuffer
+// for the AT89C part, or into epromimage for an EPROM (with the EPROM
+// edition's texts); returns the data length.
+uint32_t loadinto(bool eprom);
+void loadimage();                // the AT89C image into imagebuffer
 void openinput(pc::binfile& f, const char* name);
 void openoutput(pc::binfile& f, const char* name);
 // The device's size bytes into the output file (/R), in the file's format.
