@@ -39,9 +39,6 @@ void readtoepromfile() {
   saveimage(img.epromimage, dev.epromsize);
 }
 
-// The end of the write, the programmability test and the compare.
-uint32_t workend() { return rs.forceall ? dev.epromsize : ep.datalength; }
-
 // One pass of steps 1 to 8; true when a compare error asks for another.
 bool epromcycle() {
   run.comperror = 0;

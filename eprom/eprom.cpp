@@ -275,6 +275,8 @@ void epromcheck(uint32_t end, int kind) {
   }
 }
 
+uint32_t workend() { return rs.forceall ? dev.epromsize : ep.datalength; }
+
 void epromblanktest() { epromcheck(dev.epromsize, walkblank); }
 
 void epromreadout() { epromwalk(0, dev.epromsize, walkread); }
@@ -283,7 +285,7 @@ void epromreadout() { epromwalk(0, dev.epromsize, walkread); }
 // right, at most maxpulses; then the over-programming pulse of n times
 // pulselength times lastpulsefactor; the final read back decides.
 void epromwrite() {
-  uint32_t end = rs.forceall ? dev.epromsize : ep.datalength;
+  const uint32_t end = workend();
   writesetup();
   ep.maxused = 0;
   ep.maxtime = 0;

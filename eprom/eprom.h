@@ -43,6 +43,9 @@ bool ctrlqpoll();
 int epromwalk(uint32_t start, uint32_t end, int kind);
 // Every failing byte of [0, end) listed; the first sets comperror.
 void epromcheck(uint32_t end, int kind);
+// The end of the write, the programmability test and the compare: the
+// data length, or the whole EPROM with /F.
+uint32_t workend();
 void epromblanktest();
 void epromwrite();
 void epromreadout();
