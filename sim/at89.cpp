@@ -41,12 +41,7 @@ const char* volts(upp v) {
 }  // namespace
 
 at89::at89(const part& p, chipstate& state, const faults& f)
-    : part_(p), state_(state), faults_(f) {
-  if (!f.stuck.empty()) {
-    stuck_.assign(p.size, 0);
-    for (const auto& [a, mask] : f.stuck)
-      if (a < p.size) stuck_[a] |= mask;
-  }
+    : part_(p), state_(state), faults_(f), stuck_(stuckbits(f, p.size)) {
   if (f.weak > 1) strobes_.assign(p.size, 0);
 }
 

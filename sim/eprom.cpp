@@ -37,12 +37,8 @@ enum : uint8_t { pince = 1, pinoe = 2, pinpgm = 4 };
 }  // namespace
 
 eprom::eprom(const eprompart& p, chipstate& state, const faults& f)
-    : part_(p), state_(state), faults_(f), charge_(size_t{p.size} * 8, 0.0f) {
-  if (!f.stuck.empty()) {
-    stuck_.assign(p.size, 0);
-    for (const auto& [a, mask] : f.stuck)
-      if (a < p.size) stuck_[a] |= mask;
-  }
+    : part_(p), state_(state), faults_(f), stuck_(stuckbits(f, p.size)),
+      charge_(size_t{p.size} * 8, 0.0f) {
   extv_ = f.noextvpp ? 0 : f.extvpp > 0 ? f.extvpp : p.extv;
 }
 

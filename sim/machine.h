@@ -26,6 +26,10 @@ struct faults {
   double extvpp = 0;        // its volts; 0 = the part's own
 };
 
+// Per address of a chip of size bytes, the bits the stuck faults hold at
+// 1; empty when there are none.
+std::vector<uint8_t> stuckbits(const faults& f, uint32_t size);
+
 struct config {
   bool virtualtime = false;
   std::string chip;         // part name, "none" for an empty socket, "" = later

@@ -128,6 +128,15 @@ bool parseports(const std::string& list, std::array<portkind, 4>& p, std::string
   return true;
 }
 
+std::vector<uint8_t> stuckbits(const faults& f, uint32_t size) {
+  std::vector<uint8_t> bits;
+  if (f.stuck.empty()) return bits;
+  bits.assign(size, 0);
+  for (const auto& [a, mask] : f.stuck)
+    if (a < size) bits[a] |= mask;
+  return bits;
+}
+
 bool knownchip(const std::string& name) {
   return name == "none" || findpart(name) != nullptr || findeprom(name) != nullptr;
 }
