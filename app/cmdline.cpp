@@ -37,7 +37,7 @@ void devicelines(bool eproms) {
   const devicerow* rows = catalogrows(count);
   for (int i = 0; i < count; i++) {
     if (!((rows[i].editions | rows[i].shortonly) & thisedition)) continue;
-    if ((rows[i].fam == family::eprom) != eproms) continue;
+    if (iseprom(rows[i].fam) != eproms) continue;
     char line[64];
     usageline(rows[i], thisedition, line, sizeof line);
     pc::outprintf("%s\n", line);

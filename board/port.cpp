@@ -46,7 +46,7 @@ void chainsend() {
   // The AT89C55 takes A13 and A14 on the pins where the board puts chain
   // bits 14 and 13.
   uint16_t wire = chain.chainaddr;
-  if (dev.devicetype == 13 || dev.devicetype == 14) {
+  if (dev.swapa13a14) {
     uint16_t b13 = (wire >> 13) & 1;
     uint16_t b14 = (wire >> 14) & 1;
     wire = uint16_t((wire & ~0x6000) | b13 << 14 | b14 << 13);

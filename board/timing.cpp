@@ -101,7 +101,7 @@ void wait10us(int32_t n) {
   pc::floorwait(start, uint64_t(n) * 10000);
 }
 
-bool fasttiming() { return rs.fast && devicefamily() != family::eprom; }
+bool fasttiming() { return rs.fast && !iseprom(devicefamily()); }
 
 // commconst + 1 passes, held to commconst / timeconst units of 10 us. /T0
 // and the unset -1 ask for no time, so they read no clock. With --fast

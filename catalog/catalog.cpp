@@ -18,41 +18,58 @@ constexpr uint32_t sig(uint32_t b0, uint32_t b1, uint32_t b2) {
 }
 
 // In the order of the usage screens: the microcontrollers, then the EPROMs.
-// Columns: type, /D long, /D short, banner name, usage-screen name, size
-// (devicesize, or epromsize for an EPROM), upp5v, upp125, family, expected
-// signature, simulator part, editions by both numbers, editions by the
-// short number only, default row.
+// size is devicesize, or epromsize for an EPROM.
 constexpr devicerow rows[] = {
-  {1, 1051, 1, "AT89C1051", "AT89C1051", 1024, 0, 0, family::pin20,
-   sig(0x1E, 0x21, 0xFF), "AT89C1051", both, 0, false},
-  {2, 2051, 2, "AT89C2051", "AT89C2051", 2048, 0, 0, family::pin20,
-   sig(0x1E, 0x21, 0xFF), "AT89C2051", both, 0, true},
-  {3, 51, 3, "AT89C51 UPP=12V", "AT89C51 UPP=12V", 4096, 0, 0, family::pin40,
-   sig(0x1E, 0x51, 0xFF), "AT89C51", both, 0, false},
-  {4, 52, 4, "AT89C52 UPP=12V", "AT89C52 UPP=12V", 8192, 0, 0, family::pin40,
-   sig(0x1E, 0x52, 0xFF), "AT89C52", both, 0, false},
-  {5, 515, 5, "AT89C51 UPP=5V", "AT89C51 UPP= 5V", 4096, 1, 0, family::pin40,
-   sig(0x1E, 0x51, 0x05), "AT89C51-5", edmain, edeprom, false},
-  {6, 525, 6, "AT89C52 UPP=5V", "AT89C52 UPP= 5V", 8192, 1, 0, family::pin40,
-   sig(0x1E, 0x52, 0x05), "AT89C52-5", edmain, edeprom, false},
-  {13, 55, 7, "AT89C55 UPP=12V", "AT89C55 UPP=12V", 20480, 0, 0, family::pin40,
-   sig(0x1E, 0x55, 0xFF), "AT89C55", both, 0, false},
-  {14, 555, 8, "AT89C55 UPP=5V", "AT89C55 UPP= 5V", 20480, 1, 0, family::pin40,
-   sig(0x1E, 0x55, 0x05), "AT89C55-5", edmain, edeprom, false},
-  {15, 4051, 15, "AT89C4051", "AT89C4051", 4096, 0, 0, family::pin20,
-   sig(0x1E, 0x41, 0xFF), "AT89C4051", edmain, 0, false},
-  {11, 16, 21, "2716  UPP=external", "2716", 2048, 0, 0, family::eprom, 0, "2716",
-   edeprom, 0, false},
-  {12, 32, 22, "2732  UPP=external", "2732", 4096, 0, 0, family::eprom, 0, "2732",
-   edeprom, 0, false},
-  {7, 64, 23, "27C64 UPP=12,5 V", "27C64", 8192, 0, 1, family::eprom, 0, "27C64",
-   edeprom, 0, false},
-  {8, 128, 24, "27C128 UPP=12,5 V", "27C128", 16384, 0, 1, family::eprom, 0, "27C128",
-   edeprom, 0, false},
-  {9, 256, 25, "27C256 UPP=12,5 V", "27C256", 32768, 0, 1, family::eprom, 0, "27C256",
-   edeprom, 0, false},
-  {10, 512, 26, "27C512 UPP=12,5 V", "27C512", 65536, 0, 1, family::eprom, 0, "27C512",
-   edeprom, 0, false},
+  {.devicetype = type1051, .longnum = 1051, .shortnum = 1, .devicename = "AT89C1051",
+   .usagename = "AT89C1051", .size = 1024, .fam = family::pin20,
+   .expectedsig = sig(0x1E, 0x21, 0xFF), .part = "AT89C1051", .editions = both},
+  {.devicetype = type2051, .longnum = 2051, .shortnum = 2, .devicename = "AT89C2051",
+   .usagename = "AT89C2051", .size = 2048, .fam = family::pin20,
+   .expectedsig = sig(0x1E, 0x21, 0xFF), .part = "AT89C2051", .editions = both,
+   .isdefault = true},
+  {.devicetype = type51, .longnum = 51, .shortnum = 3, .devicename = "AT89C51 UPP=12V",
+   .usagename = "AT89C51 UPP=12V", .size = 4096, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x51, 0xFF), .part = "AT89C51", .editions = both},
+  {.devicetype = type52, .longnum = 52, .shortnum = 4, .devicename = "AT89C52 UPP=12V",
+   .usagename = "AT89C52 UPP=12V", .size = 8192, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x52, 0xFF), .part = "AT89C52", .editions = both},
+  {.devicetype = type51v5, .longnum = 515, .shortnum = 5, .devicename = "AT89C51 UPP=5V",
+   .usagename = "AT89C51 UPP= 5V", .size = 4096, .upp5v = 1, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x51, 0x05), .part = "AT89C51-5", .editions = edmain,
+   .shortonly = edeprom},
+  {.devicetype = type52v5, .longnum = 525, .shortnum = 6, .devicename = "AT89C52 UPP=5V",
+   .usagename = "AT89C52 UPP= 5V", .size = 8192, .upp5v = 1, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x52, 0x05), .part = "AT89C52-5", .editions = edmain,
+   .shortonly = edeprom},
+  {.devicetype = type55, .longnum = 55, .shortnum = 7, .devicename = "AT89C55 UPP=12V",
+   .usagename = "AT89C55 UPP=12V", .size = 20480, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x55, 0xFF), .part = "AT89C55", .editions = both,
+   .swapa13a14 = true},
+  {.devicetype = type55v5, .longnum = 555, .shortnum = 8, .devicename = "AT89C55 UPP=5V",
+   .usagename = "AT89C55 UPP= 5V", .size = 20480, .upp5v = 1, .fam = family::pin40,
+   .expectedsig = sig(0x1E, 0x55, 0x05), .part = "AT89C55-5", .editions = edmain,
+   .shortonly = edeprom, .swapa13a14 = true},
+  {.devicetype = type4051, .longnum = 4051, .shortnum = 15, .devicename = "AT89C4051",
+   .usagename = "AT89C4051", .size = 4096, .fam = family::pin20,
+   .expectedsig = sig(0x1E, 0x41, 0xFF), .part = "AT89C4051", .editions = edmain},
+  {.devicetype = type2716, .longnum = 16, .shortnum = 21,
+   .devicename = "2716  UPP=external", .usagename = "2716", .size = 2048,
+   .fam = family::eprom, .part = "2716", .editions = edeprom},
+  {.devicetype = type2732, .longnum = 32, .shortnum = 22,
+   .devicename = "2732  UPP=external", .usagename = "2732", .size = 4096,
+   .fam = family::eprom, .part = "2732", .editions = edeprom},
+  {.devicetype = type27c64, .longnum = 64, .shortnum = 23, .devicename = "27C64 UPP=12,5 V",
+   .usagename = "27C64", .size = 8192, .upp125 = 1, .fam = family::eprom, .part = "27C64",
+   .editions = edeprom},
+  {.devicetype = type27c128, .longnum = 128, .shortnum = 24,
+   .devicename = "27C128 UPP=12,5 V", .usagename = "27C128", .size = 16384, .upp125 = 1,
+   .fam = family::eprom, .part = "27C128", .editions = edeprom},
+  {.devicetype = type27c256, .longnum = 256, .shortnum = 25,
+   .devicename = "27C256 UPP=12,5 V", .usagename = "27C256", .size = 32768, .upp125 = 1,
+   .fam = family::eprom, .part = "27C256", .editions = edeprom},
+  {.devicetype = type27c512, .longnum = 512, .shortnum = 26,
+   .devicename = "27C512 UPP=12,5 V", .usagename = "27C512", .size = 65536, .upp125 = 1,
+   .fam = family::eprom, .part = "27C512", .editions = edeprom},
 };
 
 constexpr int rowcount = sizeof rows / sizeof rows[0];
@@ -67,7 +84,7 @@ const devicerow* findrow(int n, edition ed) {
   return nullptr;
 }
 
-const devicerow* rowoftype(int16_t devicetype) {
+const devicerow* rowoftype(devtype devicetype) {
   for (const devicerow& r : rows)
     if (r.devicetype == devicetype) return &r;
   return nullptr;
@@ -79,22 +96,56 @@ const devicerow* rowoftype(int16_t devicetype) {
 void selectrow(const devicerow& row) {
   dev.devicetype = row.devicetype;
   dev.fam = row.fam;
+  dev.swapa13a14 = row.swapa13a14;
   dev.devicename = row.devicename;
   dev.upp125 = row.upp125;
-  if (row.fam == family::eprom) {
-    dev.epromsize = row.size;
-    dev.upp5v = 0;
-  } else {
-    dev.devicesize = static_cast<uint16_t>(row.size);
-    dev.upp5v = row.upp5v;
+  switch (row.fam) {
+    case family::eprom:
+      dev.epromsize = row.size;
+      dev.upp5v = 0;
+      return;
+    case family::pin20:
+    case family::pin40:
+      dev.devicesize = static_cast<uint16_t>(row.size);
+      dev.upp5v = row.upp5v;
+      return;
   }
 }
 
 family devicefamily() { return dev.fam; }
 
-bool is20pin() { return devicefamily() == family::pin20; }
+bool is20pin() {
+  switch (devicefamily()) {
+    case family::pin20:
+      return true;
+    case family::pin40:
+    case family::eprom:
+      return false;
+  }
+  return false;
+}
 
-bool is40pin() { return devicefamily() == family::pin40; }
+bool is40pin() {
+  switch (devicefamily()) {
+    case family::pin40:
+      return true;
+    case family::pin20:
+    case family::eprom:
+      return false;
+  }
+  return false;
+}
+
+bool iseprom(family f) {
+  switch (f) {
+    case family::eprom:
+      return true;
+    case family::pin20:
+    case family::pin40:
+      return false;
+  }
+  return false;
+}
 
 uint32_t expectedsig() { return rowoftype(dev.devicetype)->expectedsig; }
 
@@ -111,7 +162,7 @@ void usageline(const devicerow& row, edition ed, char* buf, int size) {
   if (row.editions & ed) std::snprintf(longform, sizeof longform, "/D%d", row.longnum);
   char shortform[16];
   int n = std::snprintf(shortform, sizeof shortform, "/D%d", row.shortnum);
-  int width = row.fam == family::eprom ? 6 : 5;
+  int width = iseprom(row.fam) ? 6 : 5;
   for (; n < width; n++) shortform[n] = '.';
   shortform[n] = '\0';
   std::snprintf(buf, static_cast<size_t>(size), "  %-9s%s%s%s", longform, shortform,

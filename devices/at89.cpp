@@ -30,6 +30,15 @@ constexpr int modelock1 = 15;
 
 void progressline(uint16_t address) { pc::cprintf("\rAddress: %04Xh", address); }
 
+// The erase keeps its 30 ms with --fast: the data sheets' 10 ms is a
+// length, not a window, and the margin costs one pulse a cycle.
+void strobewait(bool longpulse) {
+  if (longpulse)
+    pc::delayms(30);
+  else
+    wait10us(fasttiming() ? fastwait::strobe : 10);
+}
+
 }  // namespace
 
 // With --fast no port pause spaces the two writes: the pulse gets its
@@ -41,20 +50,20 @@ void nextaddr() {
 }
 
 void strobe(bool longpulse) {
-  if (is20pin())
-    progres();
-  else
-    xtres();
-  // The erase keeps its 30 ms with --fast: the data sheets' 10 ms is a
-  // length, not a window, and the margin costs one pulse a cycle.
-  if (longpulse)
-    pc::delayms(30);
-  else
-    wait10us(fasttiming() ? fastwait::strobe : 10);
-  if (is20pin())
-    progset();
-  else
-    xtset();
+  switch (devicefamily()) {
+    case family::pin20:
+      progres();
+      strobewait(longpulse);
+      progset();
+      return;
+    case family::pin40:
+      xtres();
+      strobewait(longpulse);
+      xtset();
+      return;
+    case family::eprom:
+      return;
+  }
 }
 
 // The chip needs no time limit: only ESC ends a wait for a part that
@@ -76,25 +85,32 @@ void waitready() {
 // Upp rises 50 us before the strobe and falls back to 5 V once the chip
 // is ready again.
 void progbyte(uint16_t address, uint8_t value) {
-  if (!is20pin()) chain.chainaddr = address;
+  const bool counted = is20pin();   // the part steps its own address
+  if (!counted) chain.chainaddr = address;
   setdata(value);
   uppon();
   strobe(false);
   waitready();
   upp5on();
-  if (is20pin()) nextaddr();
+  if (counted) nextaddr();
 }
 
 uint8_t readbyte(uint16_t address) {
-  if (is20pin()) {
-    uint8_t b = datain();
-    nextaddr();
-    return b;
+  uint8_t b = 0xFF;
+  switch (devicefamily()) {
+    case family::pin20:
+      b = datain();
+      nextaddr();
+      return b;
+    case family::pin40:
+      chain.chainaddr = address;
+      chainsend();
+      if (fasttiming()) wait10us(fastwait::addrsettle);
+      return datain();
+    case family::eprom:
+      return b;
   }
-  chain.chainaddr = address;
-  chainsend();
-  if (fasttiming()) wait10us(fastwait::addrsettle);
-  return datain();
+  return b;
 }
 
 // Each procedure branches on the family; an EPROM row gets none of them.

@@ -19,11 +19,32 @@ epromstate ep;
 
 namespace {
 
+// Every switch on the type names the microcontroller types too, so that a
+// new type fails the build here; the cycle never runs them.
+
 // The prog line doubles as A14 of the 27C256 and A15 of the 27C512; 0
 // for the types whose address the chain carries whole.
 uint32_t highboundary() {
-  if (dev.devicetype == type27c256) return 0x4000;
-  if (dev.devicetype == type27c512) return 0x8000;
+  switch (dev.devicetype) {
+    case type27c256:
+      return 0x4000;
+    case type27c512:
+      return 0x8000;
+    case type27c64:
+    case type27c128:
+    case type2716:
+    case type2732:
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
+      return 0;
+  }
   return 0;
 }
 
@@ -75,6 +96,16 @@ void readsetup(uint32_t start) {
       uppres();
       progres();
       return;
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
+      return;
   }
 }
 
@@ -117,6 +148,16 @@ void writesetup() {
       progset();
       dev.upp5v = 1;
       uccuppon();
+      return;
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
       return;
   }
 }
@@ -162,6 +203,16 @@ void pulse(uint64_t t, bool final) {
       setmode(0);
       wait10us(50);
       break;
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
+      break;
   }
   dataoutres();
 }
@@ -191,22 +242,48 @@ uint8_t readback(bool final) {
       b = datain();
       progset();
       return b;
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
+      return b;
   }
   return b;
 }
 
 void writeend() {
-  if (dev.devicetype == type2716) {
-    uppoff();
-    setmode(0);
-    pc::delayms(50);
-    return;
+  switch (dev.devicetype) {
+    case type2716:
+      uppoff();
+      setmode(0);
+      pc::delayms(50);
+      return;
+    case type2732:
+    case type27c64:
+    case type27c128:
+    case type27c256:
+    case type27c512:
+    case type1051:
+    case type2051:
+    case type51:
+    case type52:
+    case type51v5:
+    case type52v5:
+    case type55:
+    case type55v5:
+    case type4051:
+      uppres();
+      return;
   }
-  uppres();
 }
 
 // The byte against what the kind expects; false on a failure.
-bool evaluate(int kind, uint16_t a, uint8_t b, uint8_t& expected) {
+bool evaluate(walkkind kind, uint16_t a, uint8_t b, uint8_t& expected) {
   switch (kind) {
     case walkread:
       img.epromimage[a] = b;
@@ -226,7 +303,7 @@ bool evaluate(int kind, uint16_t a, uint8_t b, uint8_t& expected) {
 
 }  // namespace
 
-int epromwalk(uint32_t start, uint32_t end, int kind) {
+int epromwalk(uint32_t start, uint32_t end, walkkind kind) {
   int failed = 0;
   readsetup(start);
   for (uint32_t a = start; a < end; a++) {
@@ -252,7 +329,7 @@ int epromwalk(uint32_t start, uint32_t end, int kind) {
 
 // Each failing byte restarts the walk after it, set-up and all. When no
 // repeat follows, the first failure waits for a key.
-void epromcheck(uint32_t end, int kind) {
+void epromcheck(uint32_t end, walkkind kind) {
   uint32_t from = 0;
   while (epromwalk(from, end, kind)) {
     pc::textattr(pc::lightred);

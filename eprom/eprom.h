@@ -5,19 +5,10 @@
 #pragma once
 #include <cstdint>
 
-// Device types of the EPROM rows.
-constexpr int16_t type27c64 = 7;
-constexpr int16_t type27c128 = 8;
-constexpr int16_t type27c256 = 9;
-constexpr int16_t type27c512 = 10;
-constexpr int16_t type2716 = 11;
-constexpr int16_t type2732 = 12;
+#include "catalog/catalog.h"
 
 // What a walk does with each byte.
-constexpr int walkread = 0;
-constexpr int walkblank = 1;
-constexpr int walkprogrammable = 2;
-constexpr int walkcompare = 3;
+enum walkkind { walkread, walkblank, walkprogrammable, walkcompare };
 
 constexpr int ctrlq = 17;
 
@@ -40,9 +31,9 @@ extern epromstate ep;
 // back for the chip cycle's next ESC check, once.
 bool ctrlqpoll();
 // 1 when a byte of [start, end) failed (the failure record holds it).
-int epromwalk(uint32_t start, uint32_t end, int kind);
+int epromwalk(uint32_t start, uint32_t end, walkkind kind);
 // Every failing byte of [0, end) listed; the first sets comperror.
-void epromcheck(uint32_t end, int kind);
+void epromcheck(uint32_t end, walkkind kind);
 // The end of the write, the programmability test and the compare: the
 // data length, or the whole EPROM with /F.
 uint32_t workend();

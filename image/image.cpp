@@ -174,7 +174,7 @@ void preloadimage() {
   lf::format fmt = lf::formatof(rs.filename);
   if (rs.generate != 0 || fmt == lf::format::raw) return;
   std::string text = filetext(rs.filename);
-  const uint32_t limit = devicefamily() == family::eprom ? dev.epromsize : dev.devicesize;
+  const uint32_t limit = iseprom(devicefamily()) ? dev.epromsize : dev.devicesize;
   lf::fault why;
   if (!lf::readimage(fmt, text, limit, img.loaded, why)) readingerror(rs.filename, &why);
   img.preloaded = true;

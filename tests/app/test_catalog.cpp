@@ -83,7 +83,7 @@ TEST_F(catalog, microcontrollerrows) {
     SCOPED_TRACE(c.type);
     dev = deviceselect{};
     dev.upp5v = c.upp5v ? 0 : 1;
-    const devicerow* r = rowoftype(static_cast<int16_t>(c.type));
+    const devicerow* r = rowoftype(devtype(c.type));
     ASSERT_NE(r, nullptr);
     selectrow(*r);
     EXPECT_EQ(dev.devicetype, c.type);

@@ -185,7 +185,7 @@ TEST_F(cmdline, table) {
     c.expect(want);
     EXPECT_EQ(differences(rs, want), "");
     EXPECT_EQ(dev.devicetype, c.type);
-    const devicerow* row = rowoftype(c.type);
+    const devicerow* row = rowoftype(devtype(c.type));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(dev.devicesize, row->size);
     EXPECT_EQ(dev.upp5v, row->upp5v);

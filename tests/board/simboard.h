@@ -49,7 +49,7 @@ struct simboard {
              std::array<sim::portkind, 4> ports = {sim::portkind::board, sim::portkind::none,
                                                    sim::portkind::none, sim::portkind::none},
              const char* chip = nullptr) {
-    const devicerow* row = rowoftype(devicetype);
+    const devicerow* row = rowoftype(devtype(devicetype));
     ASSERT_NE(row, nullptr);
     sim::config cfg;
     cfg.virtualtime = true;

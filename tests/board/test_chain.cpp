@@ -165,7 +165,7 @@ TEST_F(chaintest, AddressBitsThirteenAndFourteenExchangedForTheC55) {
     chain.datashadow = 0xA0;
     chain.ctrlshadow = 0x03;
     setports(dataport);
-    dev.devicetype = r.type;
+    selectrow(*rowoftype(devtype(r.type)));
     pc::iorecorded().clear();
     chain.chainaddr = r.addr;
     chainsend();

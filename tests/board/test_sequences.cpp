@@ -36,7 +36,7 @@ class sequences : public ::testing::TestWithParam<seqrow> {
  protected:
   void SetUp() override {
     resetstate();
-    selectrow(*rowoftype(GetParam().type));
+    selectrow(*rowoftype(devtype(GetParam().type)));
     if (is20pin()) rs.xtpowerup = 0;
     std::memset(img.imagebuffer, 0x5A, sizeof img.imagebuffer);
     img.datalength = 1;

@@ -51,7 +51,7 @@ TEST_F(epromcmdline, devicenumbers) {
     pc::getch();
     accepted++;
     EXPECT_EQ(dev.devicetype, c.type);
-    const devicerow* row = rowoftype(c.type);
+    const devicerow* row = rowoftype(devtype(c.type));
     EXPECT_STREQ(dev.devicename, row->devicename);
     if (row->fam == family::eprom) {
       EXPECT_EQ(dev.epromsize, row->size);

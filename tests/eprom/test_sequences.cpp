@@ -37,7 +37,7 @@ class epromsequences : public ::testing::TestWithParam<seqrow> {
  protected:
   void SetUp() override {
     resetstate();
-    selectrow(*rowoftype(GetParam().type));
+    selectrow(*rowoftype(devtype(GetParam().type)));
     std::memset(image, 0xFF, sizeof image);
     img.epromimage = image;
     pc::iorecordstart(zeroreader);
