@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/breaks.h"
 
@@ -58,7 +59,7 @@ bool binfile::openanew(const char* name) {
   }
   ::fchmod(fd, mode);
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-    (void)::fchown(fd, st.st_uid, st.st_gid);  // as far as the rights go
+    std::ignore = ::fchown(fd, st.st_uid, st.st_gid);  // as far as the rights go
   f_ = ::fdopen(fd, "wb");
   if (!f_) {
     ::close(fd);
@@ -105,7 +106,7 @@ void binfile::abandon() {
   if (f_) {
     std::fclose(f_);
     f_ = nullptr;
-    if (oldlength_ >= 0) (void)::truncate(target_.c_str(), oldlength_);
+    if (oldlength_ >= 0) std::ignore = ::truncate(target_.c_str(), oldlength_);
   }
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
@@ -131,7 +132,7 @@ bool binfile::close() {
   ok = std::fclose(f) == 0;
   if (ok && !temp_.empty()) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
   if (ok) temp_.clear();
-  if (!ok && oldlength_ >= 0) (void)::truncate(target_.c_str(), oldlength_);
+  if (!ok && oldlength_ >= 0) std::ignore = ::truncate(target_.c_str(), oldlength_);
   abandon();
   return ok;
 }

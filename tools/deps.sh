@@ -2,8 +2,8 @@
 # Installs what a fresh Debian machine lacks for building and testing:
 # cmake, ninja, g++, GoogleTest, libsrecord with pkg-config (HEX and
 # S-record files), objcopy (independent HEX fixtures for the tests), scdoc
-# (the manual pages), groff (their check) and dpkg-shlibdeps with file (the
-# Debian package's dependencies).
+# (the manual pages), groff (their check), dpkg-shlibdeps with file (the
+# Debian package's dependencies) and lintian (the package's check).
 # Needs root only when something is missing.
 set -euo pipefail
 missing=()
@@ -21,6 +21,7 @@ command -v scdoc >/dev/null || missing+=(scdoc)
 command -v groff >/dev/null || missing+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
+command -v lintian >/dev/null || missing+=(lintian)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then
