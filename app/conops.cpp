@@ -72,10 +72,12 @@ void removeexit(int code) {
 
 // ESC leaves the lines as they were, except that a socket under power is
 // switched off first: nobody is left to see the chip safely out of it.
+// Mode lines count as power: on the 2716 and 2732 adapters M2 switches
+// the outside programming supply onto VPP.
 int stepkey() {
   int key = pc::getch();
   if (key != pc::esckey) return key;
-  if (chain.ctrlbyte & (ctrlbit::ucc | ctrlbit::upp5 | ctrlbit::upp12)) poweroff();
+  if (chain.ctrlbyte & (ctrlbit::ucc | ctrlbit::upp5 | ctrlbit::upp12 | ctrlbit::mode)) poweroff();
   pc::outputs("\a\nTERMINATED\n");
   pc::progexit(rcusage);
 }

@@ -3,6 +3,8 @@
 // byte and READY shown live. Plain standard output, no colours. The EPROM
 // edition prints its walks without the line numbers and ends at the live
 // display, leaving the key that stopped it unread.
+#include <cstdio>
+
 #include "app/conops.h"
 #include "app/edition.h"
 #include "board/detect.h"
@@ -13,6 +15,12 @@
 #include "platform/timebase.h"
 
 namespace {
+
+// The test switches every line with no chip procedure behind it: on the
+// 2716 and 2732 adapters "setmode 2" puts the outside 25 V onto VPP.
+constexpr const char* hwtestwarning =
+    "veltro-eprom: the hardware test switches every line, the outside programming "
+    "supply included: the socket must be empty\n";
 
 // The operation's name, then the key wait before it is done.
 void label(const char* text) {
@@ -128,6 +136,10 @@ void flashlines() {
 }  // namespace
 
 void hwtest() {
+  if constexpr (epromedition) {
+    pc::conflush();
+    std::fputs(hwtestwarning, stderr);
+  }
   supplylines();
   modelines();
   datawalk();

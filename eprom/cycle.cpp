@@ -14,7 +14,8 @@
 
 // A key that is not Ctrl-Q goes back into the buffer for the next ESC
 // check, but only once: seen again, it is dropped, so that a Ctrl-Q typed
-// after it still reaches the poll.
+// after it still reaches the poll. ESC stays in the buffer until an ESC
+// check takes it: dropped, it would let a long write run on to READY.
 bool ctrlqpoll() {
   if (!pc::kbhit()) return false;
   int key = pc::getch();
@@ -25,7 +26,7 @@ bool ctrlqpoll() {
     pc::delayms(50);
     return true;
   }
-  if (key != ep.lastkey) pc::ungetch(key);
+  if (key != ep.lastkey || key == pc::esckey) pc::ungetch(key);
   ep.lastkey = key;
   return false;
 }

@@ -351,6 +351,47 @@ TEST_F(Eprom, HardwareTestEndsAtTheLiveDisplay) {
 }
 
 
+// ESC at any step of /H with a 2716 on its adapter: the outside supply
+// that "setmode 2" switched onto VPP goes off with Ucc and Upp, and the
+// user was told first that the socket must be empty.
+TEST_F(Eprom, EscInTheHardwareTestLeavesNoSupplyOn) {
+  const std::vector<std::string> prompts = hwprompts();
+  for (std::size_t n = 0; n + 1 < prompts.size(); ++n) {
+    SCOPED_TRACE(prompts[n]);
+    piperesult r = piped(args("2716", {"/H", "/D16"}), std::string(n, ' ') + "\x1b");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(prompts[n] + "\n\a\nTERMINATED\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the socket must be empty"), std::string::npos) << r.err;
+    const simreport rep = report();
+    EXPECT_EQ(rep.get("ucc"), "0") << rep.text;
+    EXPECT_EQ(rep.get("upp"), "off") << rep.text;
+    EXPECT_EQ(rep.get("extvpp"), "off") << rep.text;
+  }
+}
+
+// ESC typed during a long write is kept for the ESC check after it: the
+// run ends there with 2, before the compare, with the socket off.
+TEST_F(Eprom, EscDuringTheWriteEndsTheRun) {
+  writefile(file("prog.bin"), pattern(256, 21));
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64", "/Q"},
+                         {"--sim-erased", "--sim-time=real"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Writing - programming")) << p.text();
+  ASSERT_TRUE(p.waitfor("0010h ")) << p.text();
+  p.send("\x1b");
+  ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
+  ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 2);
+  EXPECT_EQ(p.text().find("Comparing"), std::string::npos) << p.text();
+  EXPECT_EQ(p.text().find("READY."), std::string::npos) << p.text();
+  const simreport r = report();
+  EXPECT_EQ(r.get("ucc"), "0") << r.text;
+  EXPECT_EQ(r.get("upp"), "off") << r.text;
+  expectclean();
+}
+
 // The EPROMs: each type on its adapter, with its /D number and size.
 struct epromtype {
   const char* chip;

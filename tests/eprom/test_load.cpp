@@ -204,7 +204,7 @@ TEST_F(epromload, badrecordfilestopsthecycle) {
 }
 
 // Ctrl-Q stops the operation; another key goes back once for the ESC
-// check, and is dropped when the poll meets it again.
+// check, and is dropped when the poll meets it again; ESC is never dropped.
 TEST_F(epromload, ctrlqpoll) {
   EXPECT_FALSE(ctrlqpoll());
   keys({ctrlq});
@@ -213,12 +213,20 @@ TEST_F(epromload, ctrlqpoll) {
   EXPECT_EQ(output(), "\a\r\nTERMINATED\r\n");
   EXPECT_FALSE(pc::kbhit());
 
-  keys({pc::esckey});
+  keys({'x'});
   EXPECT_FALSE(ctrlqpoll());
   ASSERT_TRUE(pc::kbhit());                 // pushed back
   EXPECT_FALSE(ctrlqpoll());                // seen again: dropped
   EXPECT_FALSE(pc::kbhit());
+  EXPECT_EQ(ep.lastkey, 'x');
+
+  keys({pc::esckey});                       // ESC stays for the ESC check
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(ctrlqpoll());
+    ASSERT_TRUE(pc::kbhit());
+  }
   EXPECT_EQ(ep.lastkey, pc::esckey);
+  EXPECT_EQ(pc::getch(), pc::esckey);
 
   keys({'a', ctrlq});                        // a Ctrl-Q behind another key
   EXPECT_FALSE(ctrlqpoll());
