@@ -105,11 +105,12 @@ void addresswalk() {
   }
 }
 
-// Until a key is waiting; the key is not read here. At the end of standard
-// input it stops after a second: the next key read gets ESC.
+// Until a key is waiting; the key is not read here, and stays in the
+// terminal for whoever reads next. At the end of standard input it stops
+// after a second: the next key read gets ESC.
 void livedisplay() {
   const uint64_t since = pc::clockns();
-  while (!pc::kbhit() && !nokeycomes(since)) {
+  while (!pc::keywaiting() && !nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);

@@ -185,6 +185,18 @@ bool kbhit() {
   return fill(0);
 }
 
+bool keywaiting() {
+  servicecheck();
+  conpush();
+  if (kb.npushed > 0 || kb.head < kb.tail) return true;
+  if (!kb.terminal || kb.ended) return kbhit();
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  int r = pollsignals(&pfd, 1, 0);
+  if (r == 0) return false;
+  if (r > 0 && pfd.revents == POLLIN) return true;
+  return kbhit();  // a hang-up, an error or a signal: as kbhit finds it
+}
+
 // A wait lets time pass: the test after it looks at the clock, so a loop
 // that tests once per pulse or step sees a key at once.
 void kbdwaited() { kb.skipped = 0; }

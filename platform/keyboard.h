@@ -15,6 +15,9 @@ void kbdrestore();              // terminal modes as they were
 void kbdreraw();                // raw mode again, after the job was stopped
 bool kbhit();                   // a terminal is asked at most once per ms
 void kbdwaited();               // a wait passed: the next kbhit reads the clock
+// As kbhit, but a key still in the terminal stays there: one that nobody
+// reads here is left for the program that reads next, as DOS left it.
+bool keywaiting();
 // Standard input is no terminal and has ended, no key left: nobody can
 // ever press one.
 bool inputended();

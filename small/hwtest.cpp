@@ -64,15 +64,15 @@ void hwtest() {
   }
   label("dataoutres");
   dataoutres();
-  // The key that ends the display stays for whoever reads next. At the
-  // end of standard input it stops after a second.
+  // The key that ends the display stays in the terminal for whoever reads
+  // next. At the end of standard input it stops after a second.
   const uint64_t since = pc::clockns();
-  while (!pc::kbhit() && !nokeycomes(since)) {
+  while (!pc::keywaiting() && !nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);
   }
-  pc::outputs("\nEND T E S T  !\n");
+  pc::outputs("\nEND T E S T  !");
 }
 
 }  // namespace kandip

@@ -505,6 +505,24 @@ TEST_F(Kandip, HardwareTest) {
   EXPECT_EQ(report().get("upp"), "off");
 }
 
+
+// The key that ends the live display stays in the terminal for the
+// program that reads next (here the shell's read), and the last text has
+// no line end after it.
+TEST_F(Kandip, HardwareTestLeavesItsLastKey) {
+  std::vector<std::string> a = {"-c", "\"$@\"; read k; echo \"after:[$k]\"", "sh", kandip};
+  for (const std::string& s : args("AT89C2051", {"/T"}, {"--sim-chip=none"})) a.push_back(s);
+  ptyrun p("/bin/sh", a);
+  ASSERT_TRUE(p.waitfor("T E S T  !")) << p.text();
+  p.send(std::string(26, ' '));  // every step up to the live display
+  ASSERT_TRUE(p.waitfor("DATA In: ff   READY: 1")) << p.text();
+  p.send("x\n");
+  ASSERT_TRUE(p.waitfor("END T E S T  !after:[x]")) << p.text();
+  EXPECT_EQ(p.finish(), 0) << p.text();
+  EXPECT_EQ(report().get("ucc"), "0");
+  EXPECT_EQ(report().get("upp"), "off");
+}
+
 }  // namespace
 
 namespace {
