@@ -3,13 +3,11 @@
 // simulator's VCD trace on virtual time.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "simboard.h"
+#include "timedlines.h"
 
 namespace {
 
@@ -17,61 +15,6 @@ namespace {
 // data and address lines and READY.
 const char* const socketlines[] = {"Ucc", "Upp",     "M1",      "M2",  "M3", "M4",
                                    "data_driver", "XT", "PROG", "data_bus", "address", "READY"};
-
-// One line per time step from since on: the microseconds after the step
-// before, then each change of a socket line, vectors in hexadecimal.
-std::vector<std::string> timedlines(const std::string& vcd, uint64_t since) {
-  std::map<std::string, std::string> names;  // VCD id -> line name
-  std::istringstream in(vcd);
-  std::string line;
-  while (std::getline(in, line) && line != "$enddefinitions $end") {
-    std::istringstream w(line);
-    std::string var, kind, width, id, name;
-    if (!(w >> var >> kind >> width >> id >> name) || var != "$var") continue;
-    for (const char* s : socketlines)
-      if (name == s) names[id] = name;
-  }
-  std::vector<std::string> out;
-  uint64_t t = 0, last = since;
-  std::string changes;
-  auto flush = [&] {
-    if (changes.empty() || t < since) {
-      changes.clear();
-      return;
-    }
-    char head[32];
-    std::snprintf(head, sizeof head, "+%.1f", static_cast<double>(t - last) / 1000.0);
-    out.push_back(head + changes);
-    changes.clear();
-    last = t;
-  };
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      flush();
-      t = std::stoull(line.substr(1));
-      continue;
-    }
-    std::string value, id;
-    if (line[0] == 'b' || line[0] == 'r') {
-      const size_t sp = line.find(' ');
-      value = line.substr(1, sp - 1);
-      id = line.substr(sp + 1);
-      if (line[0] == 'b' && value.find_first_not_of("01") == std::string::npos) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%lX", std::stoul(value, nullptr, 2));
-        value = hex;
-      }
-    } else {
-      value = line.substr(0, 1);
-      id = line.substr(1);
-    }
-    auto n = names.find(id);
-    if (n != names.end()) changes += " " + n->second + "=" + value;
-  }
-  flush();
-  return out;
-}
 
 struct fastrow {
   const char* name;
@@ -96,7 +39,8 @@ TEST_P(fastsequences, DataSheetTiming) {
   sb.stop();
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
   EXPECT_EQ(sb.report("warnings"), "0") << sb.reporttext();
-  const std::vector<std::string> got = timedlines(simboard::slurp(sb.tracefile), since);
+  const std::vector<std::string> got = 
+      timedlines(simboard::slurp(sb.tracefile), since, socketlines);
   std::string all;
   for (const auto& l : got) all += "      \"" + l + "\",\n";
   EXPECT_EQ(got, GetParam().lines) << all;

@@ -603,6 +603,73 @@ TEST_F(Eprom, ByteThatWillNotProgramStopsTheWrite) {
   expectclean();
 }
 
+// A 27C256 compare whose listing restarts above 4000h: each restart sets
+// A14 (the prog line) for where it starts, so the differences listed are
+// exactly the chip's, below the boundary, across it and above it.
+TEST_F(Eprom, CompareListsDifferencesAbove4000h) {
+  const std::string image = pattern(32768, 15);
+  std::string chip = image;
+  const std::size_t differ[] = {0x0100, 0x4100, 0x6000};
+  for (std::size_t a : differ) chip[a] = static_cast<char>(~image[a]);
+  writefile(file("prog.bin"), image);
+  writefile(state(), chip);
+  ptyrun p(program, args("27C256", {file("prog.bin"), "/C", "/D256"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  const std::string t = p.text();
+  std::vector<std::string> listed, expected;
+  for (std::size_t at = t.find(":   Expected: "); at != std::string::npos;
+       at = t.find(":   Expected: ", at + 1))
+    listed.push_back(t.substr(at - 5, t.find('\r', at) - (at - 5)));
+  for (std::size_t a : differ) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%04Xh:   Expected: %02Xh Found: %02Xh",
+                  static_cast<unsigned>(a), static_cast<unsigned char>(image[a]),
+                  static_cast<unsigned char>(chip[a]));
+    expected.push_back(line);
+  }
+  EXPECT_EQ(listed, expected) << t;
+  EXPECT_EQ(readfile(state()), chip);
+  expectclean();
+}
+
+// The closing "Max t" line of each write (the running one has two blanks).
+std::vector<std::string> maxtlines(const std::string& text) {
+  std::vector<std::string> found;
+  for (std::size_t at = text.find("Max t: "); at != std::string::npos;
+       at = text.find("Max t: ", at + 1))
+    if (text[at + 7] != ' ') found.push_back(text.substr(at, text.find('\r', at) - at));
+  return found;
+}
+
+// Two chips in one run (R at READY): the longest pulse count starts at 0
+// for each write. The first, erased, has bytes that need several pulses;
+// the second is the same chip again, already programmed, where every byte
+// reads back after the first.
+TEST_F(Eprom, MaxTimeIsPerChip) {
+  writefile(file("prog.bin"), pattern(300, 16));
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64"}, {"--sim-erased"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send("R");
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 0);
+  const std::vector<std::string> maxt = maxtlines(p.text());
+  ASSERT_EQ(maxt.size(), 2u) << p.text();
+  EXPECT_NE(maxt[0], "Max t: 1.0 ms") << "some byte of an erased chip needs more than one pulse";
+  EXPECT_EQ(maxt[1], "Max t: 1.0 ms") << maxt[0];
+  EXPECT_EQ(p.text().find("Expected"), std::string::npos) << p.text();
+  expectclean();
+}
+
 // The read covers the whole EPROM, whatever /F says.
 TEST_F(Eprom, ReadWritesTheWholeEprom) {
   for (bool force : {false, true}) {
@@ -713,6 +780,45 @@ TEST_F(Eprom, CtrlQStopsTheWalk) {
   EXPECT_NE(r.out.find("\r0002h\a\r\nTERMINATED\r\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("0003h"), std::string::npos);
   EXPECT_EQ(r.out.find("Check empty error"), std::string::npos);
+  expectclean();
+}
+
+// A repeat is a fresh cycle. Ctrl-Q in the erased test stops it with
+// nothing found, so the write follows without the programmability test,
+// in the repeat as in the first cycle. The keys come from a pipe, so each
+// look takes the next: the first cycle's erased test and write take a
+// Ctrl-Q each (the write leaves 0002h unprogrammed), the ESC checks after
+// them a key each, the compare's walk and listing three (a key put back
+// and dropped at the next look, another put back at 0002h, taken again by
+// the listing with the one after it); the repeat's erased test takes the
+// last Ctrl-Q at 0000h, before the byte programmed at 0001h, and its
+// write and compare find no key left.
+TEST_F(Eprom, RepeatAfterCtrlQInItsErasedTestGoesOnToWrite) {
+  const std::string image("\xFF\x00\x00", 3);
+  writefile(file("prog.bin"), image);
+  const piperesult r = piped(
+      args("27C64", {file("prog.bin"), "/E", "/W", "/C", "/A2", "/D64", "/Q"}, {"--sim-erased"}),
+      std::string(" \x11" "1" "\x11" "2" "345" "\x11"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string& t = r.out;
+  const std::size_t repeat = t.find("Repeating - 2.cycle");
+  ASSERT_NE(repeat, std::string::npos) << t;
+  const std::string first = t.substr(0, repeat), second = t.substr(repeat);
+  EXPECT_NE(first.find("0002h:   Expected: 00h Found: FFh"), std::string::npos) << first;
+  for (const std::string& cycle : {first, second}) {
+    SCOPED_TRACE(cycle);
+    const std::size_t erased = cycle.find("Test >FF<"), stop = cycle.find("TERMINATED", erased),
+                      write = cycle.find("Writing - programming");
+    ASSERT_NE(erased, std::string::npos);
+    EXPECT_NE(stop, std::string::npos);
+    EXPECT_NE(write, std::string::npos);
+    EXPECT_LT(stop, write);
+    for (const char* absent : {"Check empty error", "Test programmable"})
+      EXPECT_EQ(cycle.find(absent), std::string::npos) << absent;
+  }
+  EXPECT_EQ(second.find("Compare error"), std::string::npos);
+  EXPECT_EQ(t.find("Repeating - 3.cycle"), std::string::npos);
+  EXPECT_EQ(readfile(state()), image + ff(8192 - 3));
   expectclean();
 }
 

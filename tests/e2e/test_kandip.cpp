@@ -166,6 +166,21 @@ TEST_F(Kandip, CompareTakesItsLengthFromTheFile) {
   expectclean();
 }
 
+// A chip that verifies with /A3: one cycle, no repeat (a repeat without a
+// compare error would cost the chip erase and write cycles).
+TEST_F(Kandip, NoRepeatWhenTheChipVerifies) {
+  const std::string image = pattern(200, 5);
+  writefile(file("prog.bin"), image);
+  EXPECT_EQ(simple(args("AT89C2051", {file("prog.bin"), "/E", "/W", "/C", "/A3"})), 0) << last;
+  EXPECT_EQ(last.find("Erasing"), last.rfind("Erasing")) << last;
+  EXPECT_NE(last.find("Erasing"), std::string::npos) << last;
+  EXPECT_NE(last.find("Comparing"), std::string::npos) << last;
+  for (const char* absent : {"Repeating", "Compare error"})
+    EXPECT_EQ(last.find(absent), std::string::npos) << absent << "\n" << last;
+  EXPECT_EQ(readfile(state()), image + ff(2048 - 200));
+  expectclean();
+}
+
 // A chip that never verifies (a bit stuck at 1) with /A3: three cycles;
 // the first two stop at the first mismatch, the last one waits for a key
 // there and lists to the end.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "simcheck.h"
@@ -282,6 +283,35 @@ TEST_F(Run, TerminationSignalsEndWithoutPrompts) {
     std::string raw = p.raw();
     ASSERT_NE(raw.rfind("\x1b[?25h"), std::string::npos) << "cursor shown again";
     EXPECT_GT(raw.rfind("\x1b[?25h"), raw.rfind("\x1b[?25l")) << "cursor shown again";
+    expectclean();
+  }
+}
+
+// Output redirected to a file or pipe carries no escape sequence, in
+// each program: colours, the cursor and the clearing of a line are for a
+// terminal only. Each run erases or checks, writes and compares.
+TEST_F(Run, RedirectedWritesOfEveryProgramHaveNoEscapeCodes) {
+  writefile(file("p.bin"), pattern(300, 17));
+  const struct {
+    std::string program;
+    std::string chip;
+    std::vector<std::string> dos;
+    std::vector<std::string> machine;
+  } runs[] = {
+      {programpath(), "AT89C2051", {file("p.bin"), "/E", "/W", "/C"}, {}},
+      {VELTRO_EPROM_BIN, "27C64", {file("p.bin"), "/E", "/W", "/C", "/D64"}, {"--sim-erased"}},
+      {KANDIP_BIN, "AT89C2051", {file("p.bin"), "/E", "/W", "/C"}, {}},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.program);
+    ::remove(state().c_str());
+    const piperesult res = runpiped(r.program, args(r.chip, r.dos, r.machine), std::string("  "));
+    EXPECT_EQ(res.code, 0) << res.out << res.err;
+    for (const char* step : {"Writing - programming", "Comparing", "READY."})
+      EXPECT_NE(res.out.find(step), std::string::npos) << step << "\n" << res.out;
+    EXPECT_EQ(res.out.find('\x1b'), std::string::npos) << res.out;
+    EXPECT_EQ(res.err.find('\x1b'), std::string::npos) << res.err;
+    EXPECT_EQ(readfile(state()).substr(0, 300), pattern(300, 17));
     expectclean();
   }
 }

@@ -9,6 +9,7 @@
 
 #include "eprom/eprom.h"
 #include "tests/board/simboard.h"
+#include "tests/board/timedlines.h"
 
 namespace {
 
@@ -63,6 +64,55 @@ TEST(epromwrite, PulseLengthsOnEveryType) {
       EXPECT_EQ(with - without, r.units);
     }
   }
+}
+
+// The 2732's write as its pins see it, with the time between the changes,
+// on calibrated virtual time: one byte 00h with its data sheet's one 50 ms
+// pulse and no final pulse. In the pulse the board's Upp goes off, M2
+// switches the outside supply onto /G/VPP and 50 us later /E falls; after
+// /E rises, M2 takes the supply off and 500 us pass (the +522.5 line)
+// before the read back drops the data driver and takes /E low again.
+TEST(epromwrite, The2732PulseWithItsWaits) {
+  simboard sb;
+  sb.tracefile = sb.dir / "run.vcd";
+  sb.start(type2732);
+  rs.quiet = 1;
+  rs.pulselength = 500;
+  rs.maxpulses = 1;
+  rs.lastpulsefactor = 0;
+  sb.attach();
+  std::memset(image, 0xFF, sizeof image);
+  image[0] = 0x00;
+  img.epromimage = image;
+  ep.datalength = 1;
+  const uint64_t since = sim::now();
+  epromwrite();
+  img.epromimage = nullptr;
+  sb.stop();
+  EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
+  static constexpr const char* pins[] = {"Ucc", "Upp", "M2", "data_driver", "PROG",
+                                         "outside_supply", "nG_VPP_20", "data_bus"};
+  const std::vector<std::string> got = timedlines(simboard::slurp(sb.tracefile), since, pins);
+  std::string all;
+  for (const auto& l : got) all += "      \"" + l + "\",\n";
+  const std::vector<std::string> expected = {
+      "+539.5 Ucc=1",
+      "+50561.5 Upp=5 nG_VPP_20=5",
+      "+22.0 PROG=1",
+      "+150022.0 data_driver=1 data_bus=0",
+      "+550.5 Upp=0 nG_VPP_20=0",
+      "+1062.0 M2=1 nG_VPP_20=25 outside_supply=1",
+      "+72.1 PROG=0",
+      "+50061.0 PROG=1",
+      "+550.5 M2=0 nG_VPP_20=0 outside_supply=0",
+      "+522.5 data_driver=0 data_bus=FF",
+      "+11.0 PROG=0 data_bus=0",
+      "+393.4 PROG=1 data_bus=FF",
+      "+11.0 PROG=0 data_bus=0",
+      "+393.4 PROG=1 data_bus=FF",
+      "+50022.0 PROG=0 data_bus=0",
+      "+50572.5 Ucc=0 data_bus=FF"};
+  EXPECT_EQ(got, expected) << all;
 }
 
 }  // namespace

@@ -83,8 +83,13 @@ void readacross() {
   epromwalk(top - 1, top + 1, walkread);
 }
 
-// A check that restarts after a failure above the boundary.
-void readabove() { epromwalk(0x9001, 0x9002, walkread); }
+// A check that restarts after a failure above the boundary: A14 of the
+// 27C256 or A15 of the 27C512 goes high in the set-up, before the first
+// address.
+void readabove() {
+  epromwalk(dev.devicetype == type27c256 ? 0x4801 : 0x9001,
+            dev.devicetype == type27c256 ? 0x4802 : 0x9002, walkread);
+}
 
 // c: the latched control byte (LED 80, Ucc 01, 12 V 02, 5 V 04, mode in
 // bits 3-6; with a=8000 clear the 12 V switch gives 12.5 V), a and d: the
@@ -161,6 +166,11 @@ const seqrow rows[] = {
       "c=85 a=4000 d=00 xt=0 prog=1 drv=0", "c=85 a=0000 d=00 xt=0 prog=1 drv=0",
       "c=85 a=0000 d=00 xt=0 prog=0 drv=0", "c=81 a=0000 d=00 xt=0 prog=0 drv=0",
       "c=80 a=0000 d=00 xt=0 prog=0 drv=0"}},
+    {"read27c256above", 9, readabove,
+     {"c=81 a=0000 d=00 xt=0 prog=0 drv=0", "c=85 a=0000 d=00 xt=0 prog=0 drv=0",
+      "c=85 a=0000 d=00 xt=0 prog=1 drv=0", "c=85 a=4801 d=00 xt=0 prog=1 drv=0",
+      "c=85 a=0000 d=00 xt=0 prog=1 drv=0", "c=85 a=0000 d=00 xt=0 prog=0 drv=0",
+      "c=81 a=0000 d=00 xt=0 prog=0 drv=0", "c=80 a=0000 d=00 xt=0 prog=0 drv=0"}},
     {"write27c512", 10, writeone,
      {"c=81 a=0000 d=00 xt=0 prog=0 drv=0", "c=85 a=0000 d=00 xt=0 prog=0 drv=0",
       "c=85 a=0000 d=00 xt=0 prog=1 drv=0", "c=85 a=0000 d=00 xt=1 prog=1 drv=0",
