@@ -1,7 +1,7 @@
 // Calibrated waits: the counting loop timed against channel 0 of the PC
 // timer and the BIOS tick count, the 10 us unit and the pause after every
-// port write with the clock floor under both, the time-constant line and
-// the Max t lines.
+// port write, which end on the monotonic clock on real time, the
+// time-constant line and the Max t lines.
 #include "board/timing.h"
 
 #include "app/settings.h"
@@ -44,8 +44,8 @@ uint32_t tickcount() {
   return high << 16 | low;
 }
 
-// n units of timeconst + 1 passes each, nothing more: what calibrate
-// times and what wait10us runs before its floor.
+// n units of timeconst + 1 passes each: what calibrate times, and what
+// wait10us runs on virtual time.
 void unitloop(int32_t n) {
   volatile int32_t units = 0;
   while (units < n) {
@@ -91,33 +91,38 @@ void calibrate() {
   }
 }
 
-// The loop as calibrated, then the clock: a wait may come out long, never
-// short.
+// On real time the clock ends the wait: the calibrated count is only as
+// good as the loop's speed at calibration, and a CPU's clock and load move
+// it, so the wait spins until its nominal time has passed and no longer.
+// A wait may come out long (preempted), never short. On virtual time the
+// loop's passes are the wait.
 void wait10us(int32_t n) {
   pc::kbdwaited();
   if (n <= 0) return;
-  const uint64_t start = pc::floorstart();
-  unitloop(n);
-  pc::floorwait(start, uint64_t(n) * 10000);
+  if (pc::virtualclock()) {
+    unitloop(n);
+    return;
+  }
+  pc::clockwait(uint64_t(n) * 10000);
 }
 
 bool fasttiming() { return rs.fast && !iseprom(devicefamily()); }
 
-// commconst + 1 passes, held to commconst / timeconst units of 10 us. /T0
-// and the unset -1 ask for no time, so they read no clock. With --fast
-// none: the board's latches and shift registers need nanoseconds, and a
-// write to a real LPT port itself lasts about a microsecond.
+// commconst / timeconst units of 10 us on the clock (the time commconst
+// + 1 passes take at the calibrated speed); commconst + 1 passes on virtual
+// time. /T0 and the unset -1 ask for no time: one pass or none, no clock
+// read. With --fast none: the board's latches and shift registers need
+// nanoseconds, and a write to a real LPT port itself lasts about a
+// microsecond.
 void portpause() {
   if (fasttiming()) return;
-  if (rs.commconst <= 0 || timing.timeconst <= 0) {
+  if (rs.commconst <= 0 || timing.timeconst <= 0 || pc::virtualclock()) {
     pc::countloop(rs.commconst);
     return;
   }
-  const uint64_t start = pc::floorstart();
-  pc::countloop(rs.commconst);
-  // Rounded up: the floor itself must not be short by a fraction of a ns.
+  // Rounded up: the pause must not be short by a fraction of a ns.
   const uint64_t tc = uint64_t(timing.timeconst);
-  pc::floorwait(start, (uint64_t(rs.commconst) * 10000 + tc - 1) / tc);
+  pc::clockwait((uint64_t(rs.commconst) * 10000 + tc - 1) / tc);
 }
 
 void settlecommconst() {

@@ -1,7 +1,7 @@
 // Calibrated waits: the counting loop measured against the PC timer,
 // the 10 us unit, the pause after every port write, the Max t lines.
-// Both waits run their loop passes and never end before their nominal
-// time on the monotonic clock.
+// On real time both waits end when their nominal time has passed on the
+// monotonic clock; on virtual time they run their loop passes.
 #pragma once
 #include <cstdint>
 
@@ -36,8 +36,8 @@ constexpr int32_t addrsettle = 2;
 }  // namespace fastwait
 
 void calibrate();
-void wait10us(int32_t n);       // n x (timeconst + 1) passes, at least n x 10 us
-void portpause();               // commconst + 1 passes, at least commconst / timeconst x 10 us
+void wait10us(int32_t n);       // n x 10 us; virtual time: n x (timeconst + 1) passes
+void portpause();               // commconst / timeconst x 10 us; virtual: commconst + 1 passes
 void settlecommconst();          // after the port line: default or the /T line
 void maxtrunning(int16_t t);     // "Max t:%3d.%d ms"
 void maxtclosing(int16_t t);     // "\rMax t: %d.%d ms\r\n"

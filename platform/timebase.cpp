@@ -1,4 +1,4 @@
-// The counting loop, the clock floor under the calibrated waits, the
+// The counting loop, the clock end of the calibrated waits, the
 // millisecond delay and the clock of the machine in use. On real time the
 // loop keeps its counter and limit in volatile memory, read and written on
 // every pass, so both calibrated waits cost the same per pass and the
@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint64_t msns = 1000000;
 
-// Inside a floored wait on the simulator's real time: the wait as a whole
-// is counted as waiting, so its loops read no clock of their own.
-bool flooring = false;
-
 void loop(int32_t limit) {
   volatile int32_t counter = 0;
   volatile int32_t last = limit;
@@ -35,30 +31,22 @@ void countloop(int32_t limit) {
   }
   if (limit >= 0) sim::looppasses(static_cast<uint64_t>(limit) + 1);
   if (sim::virtualtime()) return;
-  if (flooring) {
-    loop(limit);
-    return;
-  }
   const uint64_t t0 = hostns();
   loop(limit);
   const uint64_t spent = hostns() - t0;
   sim::waited(spent, spent);
 }
 
+// A busy wait, as the PC's own delay was: a CPU that sleeps drops its
+// clock, and the calibrated loop would then run faster than measured.
 void delayms(uint16_t ms) {
   conpush();
   kbdwaited();
-  const uint64_t t0 = host.simulator ? hostns() : 0;
   if (host.simulator) {
     sim::delayed(ms);
     if (sim::virtualtime()) return;
   }
-  // A busy wait, as the PC's own delay was: a CPU that sleeps drops its
-  // clock, and the calibrated loop would then run faster than measured.
-  const uint64_t end = hostns() + ms * msns;
-  while (hostns() < end) {
-  }
-  if (host.simulator) sim::waited(hostns() - t0, ms * msns);
+  clockwait(ms * msns);
 }
 
 void delayus(uint32_t us) {
@@ -68,30 +56,20 @@ void delayus(uint32_t us) {
     sim::delayedns(ns);
     if (sim::virtualtime()) return;
   }
-  const uint64_t t0 = hostns();
-  while (hostns() - t0 < ns) {
-  }
-  if (host.simulator) sim::waited(hostns() - t0, ns);
+  clockwait(ns);
 }
 
 uint64_t clockns() { return host.simulator ? sim::now() : hostns(); }
 
-uint64_t floorstart() {
-  if (!host.simulator) return hostns();
-  if (sim::virtualtime()) return 0;
-  flooring = true;
-  return hostns();
-}
+bool virtualclock() { return host.simulator && sim::virtualtime(); }
 
-// One clock read when the loop already lasted long enough; otherwise a
-// busy wait on the clock, which keeps the CPU's speed as the loop does.
-void floorwait(uint64_t start, uint64_t ns) {
-  if (host.simulator && sim::virtualtime()) return;
-  uint64_t t = hostns();
-  while (t - start < ns) t = hostns();
-  if (!host.simulator) return;
-  flooring = false;
-  sim::waited(t - start, ns);
+// The clock is read until the nominal time has passed: the end is the
+// first reading at or past it, whatever the CPU's speed.
+void clockwait(uint64_t ns) {
+  const uint64_t t0 = hostns();
+  uint64_t t = t0;
+  while (t - t0 < ns) t = hostns();
+  if (host.simulator) sim::waited(t - t0, ns);
 }
 
 }  // namespace pc

@@ -1,7 +1,7 @@
-// The machine's time: the calibrated counting loop and the floor under
-// it, the millisecond delay and the clock. On a real PC these are real;
-// on the simulator's virtual clock a loop pass costs 10 ns and a delay its
-// milliseconds, no real time.
+// The machine's time: the calibrated counting loop, the busy wait on the
+// clock that ends the calibrated waits on real time, the millisecond delay
+// and the clock. On a real PC these are real; on the simulator's virtual
+// clock a loop pass costs 10 ns and a delay its milliseconds, no real time.
 #pragma once
 #include <cstdint>
 
@@ -16,12 +16,14 @@ void delayms(uint16_t ms);
 void delayus(uint32_t us);
 uint64_t clockns();             // the machine's monotonic clock
 
-// The floor under a calibrated wait. The loop's speed moves with the CPU's
-// clock and load after calibration, so a wait also holds until its nominal
-// time has passed on the monotonic clock: floorstart when the wait begins,
-// floorwait(start, ns) after its loop. On virtual time the loop is exact
-// and neither reads a clock.
-uint64_t floorstart();
-void floorwait(uint64_t start, uint64_t ns);
+// The simulator's virtual clock: there the calibrated waits run their loop
+// passes, which is what moves that clock on.
+bool virtualclock();
+
+// The end of a calibrated wait on real time. The loop's speed moves with
+// the CPU's clock and load after calibration, so the wait spins on the
+// monotonic clock until its nominal ns have passed, never less; counted as
+// waiting on the simulator's real time. Not for virtual time.
+void clockwait(uint64_t ns);
 
 }  // namespace pc

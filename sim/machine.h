@@ -72,8 +72,8 @@ void advance(uint64_t ns);    // virtual time only
 // delays and waits timed on the clock. On virtual time they advance the
 // clock; on either clock they are counted, with the port accesses, for
 // the report. On real time the platform adds the host time it spent in
-// them and their nominal length: n ms for a delay, the clock floor for a
-// calibrated wait, the time spent for a bare loop, which has no length of
+// them and their nominal length: n ms for a delay, its nominal time for
+// a calibrated wait, the time spent for a bare loop, which has no length of
 // its own, the given time for a timed wait.
 void looppasses(uint64_t n);
 void delayed(unsigned ms);

@@ -1,9 +1,12 @@
 // The calibrated waits: the elapsed-time arithmetic of a calibration pass,
 // the calibration itself on the simulator's virtual clock, the number of
-// loop passes each wait makes, and the clock floor that holds every wait
-// to at least its nominal time on real time.
+// loop passes each wait makes on virtual time, and the clock that ends
+// every wait on real time: never before its nominal time, and not after a
+// loop calibrated for another speed would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/machine.h"
@@ -99,10 +102,12 @@ TEST_F(virtualclock, CommconstSettlesAfterThePortLine) {
   EXPECT_EQ(rs.commconst, 0);
 }
 
-// A loop that runs faster than it was calibrated for: a constant measured
-// while the CPU was slow or the calibration was preempted. On real time
-// the clock holds each wait to its nominal length anyway. Only the lower
-// bound is checked; real waits may always come out long.
+// A loop that runs faster or slower than it was calibrated for: a constant
+// measured while the CPU was slow or fast, or the calibration preempted.
+// On real time the clock ends each wait at its nominal length anyway: the
+// shortest of a row's waits is never under it, and not far past it (the
+// shortest: a preempted wait is only long), where a run of the calibrated
+// count would last seconds with the huge constants.
 uint64_t monons() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -114,6 +119,8 @@ struct floorrow {
   uint64_t waitns, pausens;  // nominal lengths
 };
 
+constexpr int32_t huge = 1 << 30;  // seconds of passes per unit
+
 constexpr floorrow floorrows[] = {
     {1, 1, 1, 10000, 10000},            // default pause: one 10 us unit
     {0, 0, 5, 50000, 0},                // no passes at all: the clock alone
@@ -121,12 +128,19 @@ constexpr floorrow floorrows[] = {
     {1000, 1000, 100, 1000000, 10000},
     {10, 250, 3, 30000, 250000},        // /T longer than a unit
     {2, 0, 1, 10000, 0},                // /T0: one pass, no time asked
+    {huge, huge, 1, 10000, 10000},      // a loop far faster than calibrated
+    {huge, huge / 2, 20, 200000, 5000},
 };
+
+// Past nominal by at most this in the shortest of a row's waits: the clock
+// reads and the call, with room for a loaded machine.
+constexpr uint64_t slackns = 1000000;
 
 void expectfloors() {
   for (const auto& r : floorrows) {
     timing.timeconst = r.timeconst;
     rs.commconst = r.commconst;
+    uint64_t shortestwait = UINT64_MAX, shortestpause = UINT64_MAX;
     for (int i = 0; i < 20; ++i) {
       uint64_t t0 = monons();
       wait10us(r.units);
@@ -136,16 +150,22 @@ void expectfloors() {
       EXPECT_GE(t1 - t0, r.waitns) << "timeconst " << r.timeconst << ", " << r.units << " units";
       EXPECT_GE(t2 - t1, r.pausens) << "timeconst " << r.timeconst << ", commconst "
                                     << r.commconst;
+      shortestwait = std::min(shortestwait, t1 - t0);
+      shortestpause = std::min(shortestpause, t2 - t1);
     }
+    EXPECT_LE(shortestwait, r.waitns + slackns) << "timeconst " << r.timeconst << ", "
+                                                << r.units << " units";
+    EXPECT_LE(shortestpause, r.pausens + slackns) << "timeconst " << r.timeconst
+                                                  << ", commconst " << r.commconst;
   }
 }
 
-TEST(clockfloor, RealPcWaitsAreNeverShort) {
+TEST(clockend, RealPcWaitsEndAtTheirNominalTime) {
   pc::detachsim();
   expectfloors();
 }
 
-TEST(clockfloor, SimulatorOnRealTimeWaitsAreNeverShort) {
+TEST(clockend, SimulatorOnRealTimeWaitsEndAtTheirNominalTime) {
   simboard sb;  // its folder for the report
   sim::config cfg;
   cfg.chip = "none";
@@ -158,14 +178,14 @@ TEST(clockfloor, SimulatorOnRealTimeWaitsAreNeverShort) {
   ASSERT_FALSE(sim::virtualtime());
   expectfloors();
   sb.stop();
-  // The time the floor added counts as waiting in the report: at least
-  // the nominal time of every wait above.
+  // The waits count as waiting in the report: at least the nominal time
+  // of every wait above.
   uint64_t nominal = 0;
   for (const auto& r : floorrows) nominal += 20 * (r.waitns + r.pausens);
   const uint64_t waitus = std::stoull(sb.report("waitus"));
   EXPECT_GE(waitus * 1000 + 1000, nominal);
-  // Their nominal lengths, the floors, are counted apart: no less than
-  // the floors, no more than the time spent.
+  // Their nominal lengths are counted apart: no less than the sum of
+  // them, no more than the time spent.
   const uint64_t nominalus = std::stoull(sb.report("nominalus"));
   EXPECT_GE(nominalus * 1000 + 1000, nominal);
   EXPECT_LE(nominalus, waitus);
@@ -188,12 +208,12 @@ void expectdelays() {
   }
 }
 
-TEST(clockfloor, RealPcDelaysAreNeverShort) {
+TEST(clockend, RealPcDelaysAreNeverShort) {
   pc::detachsim();
   expectdelays();
 }
 
-TEST(clockfloor, SimulatorOnRealTimeDelaysAreNeverShort) {
+TEST(clockend, SimulatorOnRealTimeDelaysAreNeverShort) {
   simboard sb;
   sim::config cfg;
   cfg.chip = "none";
