@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -21,14 +20,17 @@ std::map<std::string, std::map<int, char32_t>> reference() {
   EXPECT_TRUE(in.good());
   std::map<std::string, std::map<int, char32_t>> t;
   std::string section;
-  const std::regex row("^([0-9A-F]{2})\tU\\+([0-9A-F]{4})\t.*");
-  std::smatch m;
+  const auto hex = [](const std::string& s) { return s.find_first_not_of("0123456789ABCDEF") == std::string::npos; };
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("## ", 0) == 0) {
       section = line.substr(3, line.find_first_of(" :", 3) - 3);
-    } else if (std::regex_match(line, m, row)) {
-      t[section][std::stoi(m[1], nullptr, 16)] = static_cast<char32_t>(std::stoul(m[2], nullptr, 16));
+      continue;
     }
+    // "80<TAB>U+010C<TAB>..." rows
+    if (line.size() < 10 || line[2] != '\t' || line.compare(3, 2, "U+") != 0 || line[9] != '\t') continue;
+    if (!hex(line.substr(0, 2)) || !hex(line.substr(5, 4))) continue;
+    t[section][std::stoi(line.substr(0, 2), nullptr, 16)] =
+        static_cast<char32_t>(std::stoul(line.substr(5, 4), nullptr, 16));
   }
   return t;
 }
