@@ -16,7 +16,6 @@
 #include "sim/inspect.h"
 #include "sim/pit.h"
 #include "sim/report.h"
-#include "sim/smallboard.h"
 #include "sim/state.h"
 #include "sim/trace.h"
 
@@ -34,8 +33,7 @@ struct machine {
   config cfg;
   bool running = false;
   std::array<uint8_t, 0x400> portmap{};
-  std::array<std::optional<board>, 4> boards;
-  std::array<std::optional<smallboard>, 4> smalls;  // a port holds one or the other
+  std::array<std::unique_ptr<board>, 4> boards;   // per LPT port; null for none
   int chipslot = -1;                    // the board whose socket takes the chip
   std::optional<chipstate> state;
   std::unique_ptr<chip> socketchip;
@@ -93,14 +91,12 @@ bool insertchip(const std::string& name, std::string& err) {
   if (m.cfg.erased) m.state->erase();
   if (p) m.socketchip = std::make_unique<at89>(*p, *m.state, m.cfg.fault);
   else m.socketchip = std::make_unique<eprom>(*e, *m.state, m.cfg.fault);
-  if (m.boards[m.chipslot]) m.boards[m.chipslot]->insert(m.socketchip.get());
-  else m.smalls[m.chipslot]->insert(m.socketchip.get());
+  m.boards[m.chipslot]->insert(m.socketchip.get());
   return true;
 }
 
 void teardown() {
   for (auto& b : m.boards) b.reset();
-  for (auto& b : m.smalls) b.reset();
   m.socketchip.reset();
   m.state.reset();
   m.portmap.fill(0);
@@ -128,10 +124,7 @@ bool start(const config& cfg, std::string& err) {
   for (int i = 0; i < 4; ++i) {
     const portkind k = cfg.ports[i] == portkind::board ? cfg.own : cfg.ports[i];
     if (k == portkind::none) continue;
-    // An empty port answers as the program's own board would without one.
-    if (k == portkind::small || (k == portkind::empty && cfg.own == portkind::small))
-      m.smalls[i].emplace(k, cfg.fault);
-    else m.boards[i].emplace(k, cfg.fault);
+    m.boards[i] = makeboard(k, cfg.own, cfg.fault);
     for (uint8_t r = 0; r < 3; ++r) m.portmap[lptbase[i] + r] = static_cast<uint8_t>(4 * (i + 1) + r);
     if (k == portkind::main || k == portkind::small) m.chipslot = i;
     if (k == cfg.own) ownslot = i;
@@ -142,14 +135,10 @@ bool start(const config& cfg, std::string& err) {
       teardown();
       return false;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
       if (m.boards[i]) m.boards[i]->tracewith(&m.trace, i + 1);
-      if (m.smalls[i]) m.smalls[i]->tracewith(&m.trace, i + 1);
-    }
     m.speakersig = m.trace.add("pc", "speaker_hz", 0);
     for (auto& b : m.boards)
-      if (b) b->trace(0);
-    for (auto& b : m.smalls)
       if (b) b->trace(0);
     m.trace.setreal(m.speakersig, 0, 0);
   }
@@ -178,13 +167,12 @@ bool insertdefault(const std::string& part, std::string& err) {
 bool stop() {
   if (!m.running) return true;
   reportstate r;
-  const auto lines = [&r](const auto& b) {
+  if (m.chipslot >= 0) {
+    const board& b = *m.boards[m.chipslot];
     r.ucc = b.lines().ucc;
     r.upp = uppname(b.lines().vpp);
     r.led = b.ledlit();
-  };
-  if (m.chipslot >= 0 && m.boards[m.chipslot]) lines(*m.boards[m.chipslot]);
-  else if (m.chipslot >= 0) lines(*m.smalls[m.chipslot]);
+  }
   r.tones = m.tones;
   r.accesses = m.accesses;
   r.passes = m.passes;
@@ -209,8 +197,7 @@ uint8_t in(uint16_t port) {
   uint8_t v = 0xFF;
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) v = m.timer.read(port, clock::now());
-  else if (code && m.boards[code / 4 - 1]) v = m.boards[code / 4 - 1]->read(code & 3);
-  else if (code) v = m.smalls[code / 4 - 1]->read(code & 3);
+  else if (code) v = m.boards[code / 4 - 1]->read(code & 3);
   ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
   return v;
@@ -219,8 +206,7 @@ uint8_t in(uint16_t port) {
 void out(uint16_t port, uint8_t value) {
   const uint8_t code = port < m.portmap.size() ? m.portmap[port] : 0;
   if (code == pitcode) m.timer.write(port, value, clock::now());
-  else if (code && m.boards[code / 4 - 1]) m.boards[code / 4 - 1]->write(code & 3, value);
-  else if (code) m.smalls[code / 4 - 1]->write(code & 3, value);
+  else if (code) m.boards[code / 4 - 1]->write(code & 3, value);
   ++m.accesses;
   if (clock::virt) clock::vnow += accessns;
 }
@@ -242,13 +228,13 @@ void holdticks(bool on) {
   m.holding = on;
 }
 
-const board* boardat(int lpt) {
-  return lpt >= 1 && lpt <= 4 && m.boards[lpt - 1] ? &*m.boards[lpt - 1] : nullptr;
+const board* boardon(int lpt) {
+  return lpt >= 1 && lpt <= 4 ? m.boards[lpt - 1].get() : nullptr;
 }
 
-const smallboard* smallboardat(int lpt) {
-  return lpt >= 1 && lpt <= 4 && m.smalls[lpt - 1] ? &*m.smalls[lpt - 1] : nullptr;
-}
+const mainboard* boardat(int lpt) { return dynamic_cast<const mainboard*>(boardon(lpt)); }
+
+const smallboard* smallboardat(int lpt) { return dynamic_cast<const smallboard*>(boardon(lpt)); }
 
 const chip* socketchip() { return m.socketchip.get(); }
 

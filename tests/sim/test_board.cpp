@@ -9,7 +9,7 @@ namespace {
 
 struct boardtest : simtest::machinetest {
   lpt port;
-  const sim::board& b() { return *sim::boardat(1); }
+  const sim::mainboard& b() { return *sim::boardat(1); }
 };
 
 TEST_F(boardtest, ChainLatchPutsValuesOnOutputsOnlyWhenEnabled) {

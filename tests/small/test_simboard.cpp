@@ -17,7 +17,7 @@
 #include "platform/ioport.h"
 #include "platform/timebase.h"
 #include "sim/breaches.h"
-#include "sim/smallboard.h"
+#include "sim/inspect.h"
 #include "small/at89.h"
 #include "smalltest.h"
 
