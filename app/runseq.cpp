@@ -42,6 +42,14 @@ bool listingkey() {
   return false;
 }
 
+// An EPROM fails by its blank test, its programmability test, its write
+// or its compare; an AT89C part by its verify.
+bool chipfailed() {
+  if constexpr (epromedition)
+    if (iseprom(devicefamily())) return ep.cycleok == 0;
+  return run.comperror != 0;
+}
+
 namespace {
 
 // Y/N after a warning: anything but Y ends the run.
@@ -285,6 +293,5 @@ void programmain(int argc, char** argv) {
   pc::cprintf("\r\n");
   pc::normalcursor();
   pc::textattr(pc::lightgray);
-  if constexpr (epromedition) pc::progexit(rcok);   // no code for a difference
-  pc::progexit(run.comperror ? rccompare : rcok);
+  pc::progexit(chipfailed() ? rccompare : rcok);
 }

@@ -16,6 +16,8 @@ bool repeatallowed();
 // While differences are listed: a waiting key holds the listing until the
 // next one; ESC shows "Break" and ends it. True to go on.
 bool listingkey();
+// The last chip handled failed a check or its write: the run ends with 5.
+bool chipfailed();
 
 // Runs the programmer with the DOS-style arguments; returns only through
 // the program end (pc::programend).

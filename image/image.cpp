@@ -2,6 +2,7 @@
 // image to program with its checksum byte, and opening the files.
 #include "image/image.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -108,25 +109,40 @@ uint32_t loadrecords(uint8_t* buffer, uint32_t capacity, bool eprom) {
 // is not what the read brings, the length is what was read, never more
 // than the chip holds.
 uint32_t loadraw(uint8_t* buffer, uint32_t capacity, bool eprom) {
+  if (!img.preloaded) preloadimage();
+  img.preloaded = false;
   const int64_t size = pc::filesize(rs.filename);
   uint32_t length = 0;
   if (size >= 0) {
     length = size > capacity ? capacity : static_cast<uint32_t>(size);
     lengthline(size, capacity, eprom);
   }
-  pc::binfile f;
-  openinput(f, rs.filename);
-  uint32_t got = 0;
-  for (; got < capacity; got++) {
-    const int b = f.getbyte();
-    if (b < 0) break;
-    buffer[got] = static_cast<uint8_t>(b);
-  }
-  if (got == 0) readingerror();
-  f.close();
+  const uint32_t got = static_cast<uint32_t>(
+      std::min<size_t>(img.loaded.bytes.size(), capacity));
+  std::memcpy(buffer, img.loaded.bytes.data(), got);
   // A size the directory gives wrong (a file in /proc says 0) gives way
   // to what the read brought.
   return size < 0 || got != length ? got : length;
+}
+
+// The bytes of a raw image, at most the chip's size. A name that cannot
+// be opened, or a file without a byte, ends the run here, before the
+// socket is powered: a mistyped name must not cost the chip its contents.
+void preloadraw(uint32_t capacity, bool eprom) {
+  pc::binfile f;
+  openinput(f, rs.filename);
+  img.loaded = lf::image{};
+  img.loaded.bytes.reserve(capacity);
+  for (int b; img.loaded.bytes.size() < capacity && (b = f.getbyte()) >= 0;)
+    img.loaded.bytes.push_back(static_cast<uint8_t>(b));
+  f.close();
+  if (img.loaded.bytes.empty()) {
+    const int64_t size = pc::filesize(rs.filename);
+    if (size >= 0) lengthline(size, capacity, eprom);
+    readingerror();
+  }
+  img.loaded.length = static_cast<uint32_t>(img.loaded.bytes.size());
+  img.preloaded = true;
 }
 
 }  // namespace
@@ -171,10 +187,15 @@ uint32_t loadinto(bool eprom) {
 void loadimage() { img.datalength = static_cast<uint16_t>(loadinto(false)); }
 
 void preloadimage() {
+  if (rs.generate != 0) return;
+  const bool eprom = iseprom(devicefamily());
+  const uint32_t limit = eprom ? dev.epromsize : dev.devicesize;
   lf::format fmt = lf::formatof(rs.filename);
-  if (rs.generate != 0 || fmt == lf::format::raw) return;
+  if (fmt == lf::format::raw) {
+    preloadraw(limit, eprom);
+    return;
+  }
   std::string text = filetext(rs.filename);
-  const uint32_t limit = iseprom(devicefamily()) ? dev.epromsize : dev.devicesize;
   lf::fault why;
   if (!lf::readimage(fmt, text, limit, img.loaded, why)) readingerror(rs.filename, &why);
   img.preloaded = true;

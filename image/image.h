@@ -15,7 +15,7 @@ struct imagestate {
   uint16_t datalength = 0;
   uint8_t* epromimage = nullptr;   // 65536 bytes at a 16-byte boundary
   uint8_t* epromblock = nullptr;   // the reserved block of 65560 bytes
-  lf::image loaded;                // a HEX or S-record file read ahead of the cycle
+  lf::image loaded;                // the image file read ahead of the cycle
   bool preloaded = false;
 };
 
@@ -24,9 +24,10 @@ extern imagestate img;
 bool reserveworkarea();          // false when memory cannot be had
 void releaseworkarea();
 void fillbuffers();              // both buffers and epromimage all FFh
-// A HEX or S-record image is read and checked before the programming
-// cycle powers the socket, erase included: a bad file stops the run with
-// nothing erased or programmed. loadimage then takes what it read.
+// The image file (raw, HEX or S-records) is read and checked before the
+// programming cycle powers the socket, erase included: a file that cannot
+// be opened or read, or a bad record file, stops the run with nothing
+// erased or programmed. loadimage then takes what it read.
 void preloadimage();
 // The image to program, from the file or the /G pattern (0 to 254 over
 // and over, or all 00h), with the checksum byte on /M: into imagebuffer

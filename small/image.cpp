@@ -3,6 +3,7 @@
 // its overwrite or append question.
 #include "small/image.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -68,15 +69,12 @@ void lengthline(int64_t size) {
   }
 }
 
-// Bytes from address 0 up, at most n; none at all is a reading error.
-uint16_t readinto(pc::binfile& f, uint16_t n) {
-  uint16_t got = 0;
-  for (; got < n; got++) {
-    int b = f.getbyte();
-    if (b < 0) break;
-    img.imagebuffer[got] = static_cast<uint8_t>(b);
-  }
-  if (got == 0) readingerror();
+// The bytes read ahead, at most n of them, from address 0 up.
+uint16_t takeraw(uint16_t n) {
+  if (!img.preloaded) preloadimage();
+  img.preloaded = false;
+  const uint16_t got = static_cast<uint16_t>(std::min<size_t>(img.loaded.bytes.size(), n));
+  std::memcpy(img.imagebuffer, img.loaded.bytes.data(), got);
   return got;
 }
 
@@ -104,10 +102,7 @@ void loadforwrite() {
     expect = img.datalength;
     lengthline(size);
   }
-  pc::binfile f;
-  openinput(f);
-  uint16_t got = readinto(f, rs.devicesize);
-  f.close();
+  uint16_t got = takeraw(rs.devicesize);
   if (size < 0 || got != expect) img.datalength = got;
 }
 
@@ -121,15 +116,12 @@ void loadforcompare(uint16_t n) {
     }
     return;
   }
-  pc::binfile f;
-  openinput(f);
-  uint16_t got = readinto(f, n);
+  uint16_t got = takeraw(n);
   if (got < n) {
     pc::textattr(pc::magenta);
     pc::cprintf("File length: %d bytes\n\r", got);
     img.datalength = got;
   }
-  f.close();
 }
 
 void openinput(pc::binfile& f) {
@@ -138,9 +130,27 @@ void openinput(pc::binfile& f) {
   removeexit(rcfail);
 }
 
+// A raw image is read ahead too, at most the chip's size: a name that
+// cannot be opened, or a file without a byte, ends the run before the
+// socket is powered, so a mistyped name costs the chip nothing.
 void preloadimage() {
   lf::format fmt = lf::formatof(rs.filename);
-  if (fmt == lf::format::raw) return;
+  if (fmt == lf::format::raw) {
+    pc::binfile f;
+    openinput(f);
+    img.loaded = lf::image{};
+    for (int b; img.loaded.bytes.size() < buffersize && (b = f.getbyte()) >= 0;)
+      img.loaded.bytes.push_back(static_cast<uint8_t>(b));
+    f.close();
+    if (img.loaded.bytes.empty()) {
+      const int64_t size = pc::filesize(rs.filename);
+      if (size >= 0 && rs.dowrite) lengthline(size);
+      readingerror();
+    }
+    img.loaded.length = static_cast<uint32_t>(img.loaded.bytes.size());
+    img.preloaded = true;
+    return;
+  }
   std::string text = filetext();
   lf::fault why;
   if (!lf::readimage(fmt, text, rs.devicesize, img.loaded, why)) readingerror(&why);

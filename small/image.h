@@ -16,15 +16,16 @@ struct imagestate {
   uint8_t imagebuffer[buffersize];
   uint8_t readbuffer[buffersize];
   uint16_t datalength = buffersize;
-  lf::image loaded;                // a HEX or S-record file read ahead of the cycle
+  lf::image loaded;                // the image file read ahead of the cycle
   bool preloaded = false;
 };
 
 extern imagestate img;
 
 void fillbuffers();              // both buffers all FFh
-// A HEX or S-record file is read and checked before the cycle powers the
-// socket, erase included: a bad file stops the run with nothing erased or
+// The image file (raw, HEX or S-records) is read and checked before the
+// cycle powers the socket, erase included: a file that cannot be opened
+// or read, or a bad record file, stops the run with nothing erased or
 // programmed. The loads then take what it read.
 void preloadimage();
 void loadforwrite();             // the file's length line, then its bytes

@@ -222,7 +222,7 @@ void programmain(int argc, char** argv) {
   ledon();
   pc::textattr(pc::lightgray);
   pc::cprintf("\r\n");
-  pc::progexit(rcok);
+  pc::progexit(run.comperror ? rccompare : rcok);
 }
 
 }  // namespace kandip

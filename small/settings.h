@@ -24,7 +24,7 @@ struct runsettings {
 
 extern runsettings rs;
 
-enum : int { rcok = 0, rcusage = 1, rcesc = 2, rcfail = 3 };
+enum : int { rcok = 0, rcusage = 1, rcesc = 2, rcfail = 3, rccompare = 5 };
 
 // One pass over the arguments (argv[1] on); any error shows the usage
 // screen and ends with code 1.

@@ -266,7 +266,7 @@ TEST_F(Eprom, EscChecksPerAt89cChip) {
 
 // A difference that stays after the last repeat: listed, and the run still
 // ends with 0, as this edition has no code for it.
-TEST_F(Eprom, At89cVerifyDifferenceEndsWithZero) {
+TEST_F(Eprom, At89cVerifyDifferenceEndsWithFive) {
   writefile(file("zero.bin"), std::string(256, '\x00'));
   ptyrun p(program, args("AT89C2051", {file("zero.bin"), "/E", "/W", "/C", "/A2"},
                          {"--sim-fault=stuck=0x40:0x81"}));
@@ -279,7 +279,7 @@ TEST_F(Eprom, At89cVerifyDifferenceEndsWithZero) {
   ASSERT_TRUE(p.waitfor("Compare error !!!"));
   ASSERT_TRUE(p.waitfor("READY."));
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   expectclean();
 }
 
@@ -500,7 +500,7 @@ TEST_F(Eprom, ErasedTestFindsAProgrammedByte) {
   ASSERT_TRUE(p.waitfor("Check empty error !!!")) << p.text();
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   const std::string t = p.text();
   for (const char* absent : {"Writing", "Comparing", "Test programmable"})
     EXPECT_EQ(t.find(absent), std::string::npos) << absent << "\n" << t;
@@ -530,7 +530,7 @@ TEST_F(Eprom, ProgrammabilityTest) {
   ASSERT_TRUE(p.waitfor("Can not be programmed !")) << p.text();
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   EXPECT_EQ(p.text().find("Writing - programming"), std::string::npos) << p.text();
   EXPECT_EQ(readfile(state()), chip);
   expectclean();
@@ -561,7 +561,7 @@ TEST_F(Eprom, CompareListingKeys) {
     ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
     ASSERT_TRUE(p.waitfor("READY.")) << p.text();
     p.send(" ");
-    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.finish(), 5);
     const std::string t = p.text();
     int listed = 0;
     for (std::size_t a : {0x10, 0x20, 0x30}) {
@@ -594,7 +594,7 @@ TEST_F(Eprom, ByteThatWillNotProgramStopsTheWrite) {
   ASSERT_TRUE(p.waitfor("Max t: ")) << p.text();
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   EXPECT_EQ(p.text().find("Comparing"), std::string::npos) << p.text();
   const std::string got = readfile(state());
   EXPECT_EQ(got.substr(0, 0x10), image.substr(0, 0x10));
@@ -722,7 +722,7 @@ TEST_F(Eprom, LoadingTheImage) {
       }
       ASSERT_TRUE(p.waitfor("READY.")) << p.text();
       p.send(" ");
-      EXPECT_EQ(p.finish(), 0);
+      EXPECT_EQ(p.finish(), force ? 5 : 0);
       EXPECT_EQ(p.text().find("Compare error") != std::string::npos, force) << p.text();
     }
   }
@@ -884,7 +884,7 @@ TEST_F(Eprom, RepeatStartsWithTheErasedTest) {
   ASSERT_TRUE(p.waitfor("Check empty error !!!")) << p.text();
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   const std::string t = p.text();
   EXPECT_EQ(t.find("Writing - programming"), t.rfind("Writing - programming")) << t;
   EXPECT_EQ(t.find("Any key..."), std::string::npos) << "a repeat lists without pausing\n" << t;

@@ -196,7 +196,7 @@ TEST_F(Kandip, RepeatsWhileTheChipDoesNotVerify) {
   p.send(" ");
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0) << p.text();
+  EXPECT_EQ(p.finish(), 5) << "the last cycle failed\n" << p.text();
   const std::string t = p.text();
   std::size_t mismatches = 0;
   for (std::size_t at = 0; (at = t.find("Address: 0005h:   Expected: 00h Found: 01h", at)) != std::string::npos; ++at)
@@ -248,7 +248,7 @@ TEST_F(Kandip, CompareListingKeys) {
     ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
     ASSERT_TRUE(p.waitfor("READY.")) << p.text();
     p.send(" ");
-    EXPECT_EQ(p.finish(), 0) << p.text();
+    EXPECT_EQ(p.finish(), 5) << p.text();
     const std::string t = p.text();
     EXPECT_EQ(has(t, "Break"), r.broken) << t;
     EXPECT_TRUE(has(t, "Address: 0000h:   Expected: 00h Found: FFh")) << t;
