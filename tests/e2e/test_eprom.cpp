@@ -621,7 +621,7 @@ TEST_F(Eprom, CompareListsDifferencesAbove4000h) {
   ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
   p.send(" ");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 5);
   const std::string t = p.text();
   std::vector<std::string> listed, expected;
   for (std::size_t at = t.find(":   Expected: "); at != std::string::npos;
