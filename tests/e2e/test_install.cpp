@@ -1,8 +1,8 @@
 // The programs as a user installs them: each manual page renders without a
 // warning and describes every switch and option its program lists; cmake
-// --install and the Debian package put programs, pages and documents in
-// place, none set-user-ID; each of the package's programs runs from a
-// scratch root.
+// --install and the Debian package put programs, pages, shell completions
+// and documents in place, none set-user-ID; each of the package's programs
+// runs from a scratch root.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -15,39 +15,13 @@
 #include <vector>
 
 #include "harness.h"
+#include "programs.h"
 #include "simcheck.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> programs() {
-  std::vector<std::string> names;
-  std::istringstream in(VELTRO_PROGRAMS);
-  for (std::string name; in >> name;) names.push_back(name);
-  return names;
-}
-
-std::string built(const std::string& prog) { return std::string(VELTRO_BUILD_DIR) + "/" + prog; }
-
-// The switches and long options a program's --help lists: "/E....Erase" and
-// "/M ...generate" at the start of a line, "  --sim-chip=NAME  ..." indented.
-std::set<std::string> listed(const std::string& help) {
-  std::set<std::string> names;
-  std::istringstream in(help);
-  for (std::string line; std::getline(in, line);) {
-    auto at = line.find_first_not_of(' ');
-    if (at == std::string::npos) continue;
-    if (at == 0 && line[0] == '/') {
-      names.insert(line.substr(0, line.find_first_of(". ")));
-    } else if (line.compare(at, 2, "--") == 0) {
-      auto end = line.find_first_of("=| ", at);
-      names.insert(line.substr(at, end == std::string::npos ? end : end - at));
-    }
-  }
-  return names;
-}
 
 // name as a word of its own in text: "--sim" is not found in "--sim-chip".
 bool mentions(const std::string& text, const std::string& name) {
@@ -155,8 +129,10 @@ TEST(Install, CmakeInstallAndThePackageRunFromAScratchRoot) {
     EXPECT_TRUE(mentions(contents.out, "./usr/bin/" + prog)) << contents.out;
     EXPECT_TRUE(mentions(contents.out, "./usr/share/man/man1/" + prog + ".1.gz"))
         << contents.out;
+    EXPECT_TRUE(mentions(contents.out, "./usr/share/bash-completion/completions/" + prog))
+        << contents.out;
   }
-  for (const char* doc : {"README.md", "LICENSE"})
+  for (const char* doc : {"README.md", "LICENSE", "copyright", "changelog.Debian.gz"})
     EXPECT_TRUE(mentions(contents.out, std::string("./usr/share/doc/veltro/") + doc)) << doc;
 
   const fs::path root = dir.file("root");
