@@ -72,6 +72,14 @@ bool at89::busyat(uint64_t t) {
 bool at89::ready() {
   if (!busy_ && !polled_) return true;
   const uint64_t t = clock::now();
+  if (busy_ && !busyshows(t)) {
+    if (!earlylook_)
+      breaches().error(t, "READY read before BUSY could show: %.1f us after %s high, BUSY shows "
+                       "up to %.0f us after it",
+                       inus(t - strobeend_), strobename(), inus(busydelay40));
+    earlylook_ = true;
+    return true;
+  }
   if (busyat(t)) {
     ++busypolls_;
     if (!polled_) {
@@ -200,6 +208,8 @@ void at89::endstrobe(uint64_t t) {
   }
   busy_ = true;
   polled_ = false;
+  busyfrom_ = part_.pins20 ? t : t + busydelay40;
+  earlylook_ = false;
   busyuntil_ = t + writecycle;
   lastaddr_ = strobeaddr_;
   lastdata_ = strobedata_;

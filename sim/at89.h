@@ -20,6 +20,13 @@ class at89 final : public chip {
   // Write cycle (RDY/BSY low after the strobe): the data sheets give
   // typ. 1.2 ms, max 2.0 ms; the typical value is used.
   static constexpr uint64_t writecycle = 1200000;
+  // PROG high to BUSY low on the 40-pin parts: "<= 1 us" (AT89C51/C52
+  // sheets, PROG high to BUSY low); the whole 1 us is modelled. Until it
+  // has passed RDY/BSY still reads ready though the write has begun, so a
+  // look at it then, or at the very moment BUSY shows, races the edge and
+  // would let a program go on mid-write: an error. The 20-pin parts' "<= 50
+  // ns" is shorter than one port access; no look can come inside it.
+  static constexpr uint64_t busydelay40 = 1000;
 
   at89(const part& p, chipstate& state, const faults& f);
 
@@ -30,9 +37,10 @@ class at89 final : public chip {
 
   bool ready() override;             // RDY/BSY level (high = ready), as a program polls it
   bool readylevel(uint64_t t) const override {
-    return !busy_ || (!faults_.neverready && t >= busyuntil_);
+    return !busy_ || !busyshows(t) || (!faults_.neverready && t >= busyuntil_);
   }
   uint64_t readyat() const override { return busyuntil_; }   // the last write cycle ended
+  uint64_t busyfrom() const override { return busyfrom_; }   // BUSY showed after the strobe
   uint64_t readywait() const { return readywait_; } // ns spent polling a busy chip
   uint64_t busypolls() const { return busypolls_; } // the reads that found it busy
   bool outputson() const override;
@@ -50,6 +58,9 @@ class at89 final : public chip {
   enum class op : uint8_t { none, byte, lock1, lock2, lock3, erase };
 
   bool busyat(uint64_t t);
+  // RDY/BSY shows the write at t: at once on a 20-pin part, after the
+  // whole busydelay40 on a 40-pin one.
+  bool busyshows(uint64_t t) const { return part_.pins20 || t > busyfrom_; }
   op writeop() const;
   const char* strobename() const { return part_.pins20 ? "PROG" : "ALE/PROG"; }
   uint8_t busdata() const { return lines_.driving ? lines_.data : 0xFF; }
@@ -80,7 +91,9 @@ class at89 final : public chip {
   uint64_t strobeend_ = 0;
 
   bool busy_ = false;
+  uint64_t busyfrom_ = 0;            // RDY/BSY goes low (strobe end + the part's delay)
   uint64_t busyuntil_ = 0;
+  bool earlylook_ = false;           // this write's READY was already looked at too early
   bool polled_ = false;              // a READY read found the chip busy
   uint64_t polledat_ = 0;
   uint64_t readywait_ = 0;

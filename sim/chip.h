@@ -49,6 +49,7 @@ class chip {
   virtual bool ready() = 0;                   // READY input as a program polls it (high = ready)
   virtual bool readylevel(uint64_t t) const = 0;  // the same level, seen without polling
   virtual uint64_t readyat() const = 0;       // when READY last rose
+  virtual uint64_t busyfrom() const = 0;      // when READY last fell (BUSY showed)
 
   // The chip's own pins in the trace: declared once, then their levels at t.
   virtual void tracewith(vcdtrace& t, const std::string& scope) = 0;

@@ -26,6 +26,7 @@ class eprom final : public chip {
   bool ready() override { return true; }
   bool readylevel(uint64_t) const override { return true; }
   uint64_t readyat() const override { return 0; }
+  uint64_t busyfrom() const override { return 0; }
   void tracewith(vcdtrace& t, const std::string& scope) override;
   void trace(vcdtrace& t, uint64_t at) override;
   void report(reportstate& r) const override;

@@ -150,6 +150,7 @@ void mainboard::trace(uint64_t t) {
   tr.set(b + tctrl, t, ctrlreg_);
   const uint8_t st = status(false);
   if (chip_ && (st & sreg::busy) == 0) tr.set(b + tready, chip_->readyat(), 1);
+  else if (chip_ && chip_->busyfrom() < t) tr.set(b + tready, chip_->busyfrom(), 0);
   tr.set(b + tstatus, t, st);
   tr.set(b + tucc, t, lines_.ucc);
   tr.setreal(b + tupp, t, uppvolts(lines_.vpp));

@@ -120,6 +120,7 @@ void smallboard::trace(uint64_t t) {
   tr.set(b + tctrl, t, ctrlreg_);
   const uint8_t st = status(false);
   if (chip_ && (st & sreg::busy) == 0) tr.set(b + tready, chip_->readyat(), 1);
+  else if (chip_ && chip_->busyfrom() < t) tr.set(b + tready, chip_->busyfrom(), 0);
   tr.set(b + tstatus, t, st);
   tr.set(b + tclatch, t, ctrllatch_);
   tr.set(b + tdlatch, t, datalatch_);

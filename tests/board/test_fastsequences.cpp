@@ -48,8 +48,10 @@ TEST_P(fastsequences, DataSheetTiming) {
 
 // Against the data sheets: Ucc 10 ms before the rest, Upp at its level
 // 1 ms before the first strobe and raised 22 us before each later one,
-// strobes of 21 us, READY looked at from the strobe's end, Upp back at
-// 5 V 12 us before the 2 us address step. Upp 12.5 between two 40-pin
+// strobes of 21 us, BUSY showing at the strobe's end on a 20-pin part
+// and 1 us after it on a 40-pin one (READY is looked at only after that:
+// an earlier look is an error of the simulator), Upp back at 5 V 12 us
+// before the 2 us address step. Upp 12.5 between two 40-pin
 // bytes is the original's too: the address goes out with bit 15 clear
 // before uppon sets it again.
 const fastrow rows[] = {
@@ -66,9 +68,9 @@ const fastrow rows[] = {
      {"+0.0 XT=1", "+50.0 Ucc=1", "+10002.0 PROG=1", "+50.0 Upp=5", "+1002.0 XT=0",
       "+50.0 M2=1 M3=1 M4=1", "+2.0 XT=1", "+1.0 data_driver=1 data_bus=0",
       "+50.0 Upp=12 address=8000", "+1051.0 Upp=12.5 data_bus=5A address=0",
-      "+51.0 Upp=12 address=8000", "+22.0 XT=0", "+21.0 XT=1 READY=0", "+1200.0 READY=1",
+      "+51.0 Upp=12 address=8000", "+22.0 XT=0", "+21.0 XT=1", "+1.0 READY=0", "+1199.0 READY=1",
       "+50.0 Upp=5", "+61.0 data_bus=C3 address=1", "+51.0 Upp=12 address=8001", "+22.0 XT=0",
-      "+21.0 XT=1 READY=0", "+1200.0 READY=1", "+50.0 Upp=5", "+61.0 Upp=0",
+      "+21.0 XT=1", "+1.0 READY=0", "+1199.0 READY=1", "+50.0 Upp=5", "+61.0 Upp=0",
       "+1002.0 data_driver=0 data_bus=FF", "+50.0 M2=0 M3=0 M4=0 address=0", "+2.0 PROG=0",
       "+1.0 XT=0", "+1051.0 Ucc=0"}},
     {"lock1of20", 2, [] { writelock(1); },
@@ -80,7 +82,7 @@ const fastrow rows[] = {
     {"lock2of40", 4, [] { writelock(2); },
      {"+0.0 XT=1", "+50.0 Ucc=1", "+10002.0 PROG=1", "+50.0 Upp=5", "+1002.0 XT=0",
       "+50.0 M1=1 M2=1", "+2.0 XT=1", "+50.0 Upp=12 address=8000", "+1002.0 XT=0",
-      "+21.0 XT=1 READY=0", "+1200.0 READY=1", "+50.0 Upp=5 address=0", "+51.0 M1=0 M2=0",
+      "+21.0 XT=1", "+1.0 READY=0", "+1199.0 READY=1", "+50.0 Upp=5 address=0", "+51.0 M1=0 M2=0",
       "+2.0 PROG=0", "+1.0 XT=0", "+50.0 Upp=0", "+1052.0 Ucc=0"}},
 };
 

@@ -2,6 +2,7 @@
 // back, erase, lock bits, signatures, the 20-pin address counter, the
 // busy time, the AT89C55's address wiring, and the rule checks.
 #include <algorithm>
+#include <vector>
 
 #include "sim/breaches.h"
 #include "sim/at89.h"
@@ -208,13 +209,14 @@ TEST_P(family, BusyForTheWriteCycleWithDataPolling) {
   s.apply(50 * us);
   s.pulse(100 * us);
   const uint64_t end = s.t;
+  s.apply(2 * us);                       // past the time BUSY takes to show
   EXPECT_FALSE(s.c->ready());
   // The chip reads busy until the write cycle ends; data polling shows
   // bit 7 complemented meanwhile.
   s.l.driving = false;
   s.l.vpp = sim::upp::v5;
   s.l.mode = 12;
-  s.apply(100 * us);
+  s.apply(98 * us);
   uint64_t lastbusy = 0;
   for (int i = 0; i < 30; ++i) {
     s.apply(100 * us);
@@ -227,9 +229,10 @@ TEST_P(family, BusyForTheWriteCycleWithDataPolling) {
   EXPECT_TRUE(s.c->ready());
   EXPECT_EQ(s.c->output(), 0x15);
   EXPECT_EQ(s.c->readyat(), end + sim::at89::writecycle);
-  // Polled from the strobe's end: the whole cycle was waited out, in 11
-  // reads that found it busy (at 0, 0.2 ms, ... 1.1 ms).
-  EXPECT_EQ(s.c->readywait(), sim::at89::writecycle);
+  // Polled from 2 us after the strobe's end: the rest of the cycle was
+  // waited out, in 11 reads that found it busy (at 2 us, 0.2 ms, ... 1.1 ms).
+  EXPECT_EQ(s.c->readywait(), sim::at89::writecycle - 2 * us);
+  EXPECT_EQ(s.errors(), 0u);
   EXPECT_EQ(s.c->busypolls(), 11u);
 }
 
@@ -247,6 +250,7 @@ TEST_P(family, ReadyWaitKeptWhenADataReadSeesTheEndFirst) {
     s.l.vpp = s.proglevel();
     s.apply(50 * us);
     s.pulse(100 * us);
+    s.apply(2 * us);
     EXPECT_FALSE(s.c->ready());
     s.l.driving = false;
     s.l.vpp = sim::upp::v5;
@@ -259,8 +263,39 @@ TEST_P(family, ReadyWaitKeptWhenADataReadSeesTheEndFirst) {
       EXPECT_EQ(s.c->output(), 0x15);
     }
     EXPECT_TRUE(s.c->ready());
-    EXPECT_EQ(s.c->readywait(), sim::at89::writecycle) << cut;
+    EXPECT_EQ(s.c->readywait(), sim::at89::writecycle - 2 * us) << cut;
     s.poweroff();
+  }
+}
+
+// BUSY takes time to show: a 40-pin part's RDY/BSY goes low up to 1 us
+// after ALE/PROG rises (the whole 1 us modelled), a 20-pin part's within
+// 50 ns, so at once on this time scale. A look before that, or at the very
+// moment it shows, reads ready mid-write: one error per write, however
+// often it looks.
+TEST_P(family, ReadyLookedAtBeforeBusyCouldShow) {
+  struct look {
+    uint64_t after;  // ns after the strobe's end
+    bool ready;
+  };
+  const bool pins20 = socket(GetParam()).pins20();
+  const std::vector<look> looks =
+      pins20 ? std::vector<look>{{0, false}, {1 * us, false}}
+             : std::vector<look>{{0, true}, {500, true}, {1 * us, true}, {1 * us + 1, false},
+                                 {2 * us, false}};
+  for (const look& k : looks) {
+    SCOPED_TRACE(k.after);
+    socket s(GetParam());
+    s.writesetup();
+    s.pulse(100 * us);
+    s.apply(k.after);
+    EXPECT_EQ(s.c->ready(), k.ready);
+    EXPECT_EQ(s.c->ready(), k.ready);
+    EXPECT_EQ(s.errors(), k.ready ? 1u : 0u);
+    EXPECT_EQ(s.logged("READY read before BUSY could show"), k.ready);
+    s.apply(2 * ms);
+    EXPECT_TRUE(s.c->ready());
+    EXPECT_EQ(s.errors(), k.ready ? 1u : 0u);
   }
 }
 
