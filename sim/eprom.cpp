@@ -7,9 +7,11 @@
 #include "sim/eprom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "sim/breaches.h"
+#include "sim/clock.h"
 #include "sim/report.h"
 #include "sim/trace.h"
 
@@ -42,17 +44,30 @@ eprom::eprom(const eprompart& p, chipstate& state, const faults& f)
   extv_ = f.noextvpp ? 0 : f.extvpp > 0 ? f.extvpp : p.extv;
 }
 
-eprom::pins eprom::decode(const socketlines& s) const {
+// The bleeder pulls the pin to 0 V; where the board's own Upp is higher
+// it holds the pin there.
+double eprom::fallen(double board, uint64_t t) const {
+  if (!falling_ || t - fallat_ >= 5 * supplyfall) return board;
+  const double v = fallfrom_ * std::exp(-static_cast<double>(t - fallat_) / supplyfall);
+  return std::max(board, v);
+}
+
+uint64_t eprom::fallsto(double v) const {
+  if (fallfrom_ <= v) return fallat_;
+  return fallat_ + static_cast<uint64_t>(std::ceil(supplyfall * std::log(fallfrom_ / v)));
+}
+
+eprom::pins eprom::decode(const socketlines& s, uint64_t t) const {
   const adapter& w = part_.wiring;
   pins p;
   p.vcc = s.ucc;
-  const double board = uppvolts(s.vpp);
+  p.board = uppvolts(s.vpp);
   if (w.m2ext && (s.mode & 0x02)) {
     p.ext = extv_ > 0;
     p.vpp = extv_;
     p.both = s.vpp != upp::off;
   } else {
-    p.vpp = board;
+    p.vpp = fallen(p.board, t);
   }
   p.addr = s.addr & w.addrmask;
   p.ce = false;
@@ -215,8 +230,9 @@ void eprom::cutpulse(uint64_t t, const char* what) {
 }
 
 void eprom::supplyrules(const pins& old, const pins& p, uint64_t t) {
-  const bool novcc = !p.vcc && p.vpp > 0;
-  if (novcc && !(!old.vcc && old.vpp > 0))
+  // A pin still falling under a logic high is no supply any more.
+  const bool novcc = !p.vcc && p.vpp >= logichigh;
+  if (novcc && !(!old.vcc && old.vpp >= logichigh))
     breaches().error(t, "%s %.1f V on pin %d with VCC off", p.ext ? "outside supply" : "VPP",
                      p.vpp, part_.wiring.upp.pin);
   if (p.both && !old.both)
@@ -229,6 +245,22 @@ void eprom::supplyrules(const pins& old, const pins& p, uint64_t t) {
                      part_.name.data(), part_.vmax);
     state_.setdamaged();
   }
+}
+
+// While the outside supply's charge falls and the pin is still over a
+// logic high, the pin that starts a pulse or the 2732's read back must
+// not move (see supplyfall).
+void eprom::fallrules(const pins& old, const pins& p, uint64_t t) {
+  if (!falling_ || fallerror_ || p.vpp < logichigh || p.vpp <= p.board || !p.vcc) return;
+  if (!((controls(p) ^ controls(old)) & pulsepin())) return;
+  fallerror_ = true;
+  const bool rose = controls(p) & pulsepin();
+  breaches().error(t, "%s %s with %s still at %.1f V, %.0f us after M2 switched the outside "
+                   "supply off: a read back or mode change before VPP fell under a logic high "
+                   "(%.1f V, at %.0f us)",
+                   pulsename(), rose ? "rose" : "fell",
+                   part_.kind == epromkind::egvpp ? "/G/VPP" : "VPP", p.vpp, inus(t - fallat_),
+                   logichigh, inus(fallsto(logichigh) - fallat_));
 }
 
 // Hold times after a pulse, and the 27C512's and 2732's verify order:
@@ -251,7 +283,7 @@ void eprom::holdrules(const pins& old, const pins& p, uint64_t t) {
   if (part_.kind == epromkind::egvpp) {
     if (old.vpp > overvcc && p.vpp <= overvcc) {
       vppfell_ = true;
-      vppfellat_ = t;
+      vppfellat_ = falling_ ? std::min(t, fallsto(overvcc)) : t;
     }
     if (vppfell_ && old.ce && !p.ce && !p.oe && t - vppfellat_ < setup)
       breaches().warning(t, "/E fell %.1f us after VPP was removed, under 2 us (VPP recovery)",
@@ -261,7 +293,16 @@ void eprom::holdrules(const pins& old, const pins& p, uint64_t t) {
 
 void eprom::update(const socketlines& s, uint64_t t) {
   const pins old = pins_;
-  const pins p = decode(s);
+  const bool ext = part_.wiring.m2ext && (s.mode & 0x02) && extv_ > 0;
+  if (old.ext && !ext) {
+    falling_ = true;
+    fallat_ = t;
+    fallfrom_ = old.vpp;
+    fallerror_ = false;
+  } else if (ext || (falling_ && t - fallat_ >= 5 * supplyfall)) {
+    falling_ = false;
+  }
+  const pins p = decode(s, t);
   pins_ = p;
   lines_ = s;
   supplyrules(old, p, t);
@@ -277,7 +318,7 @@ void eprom::update(const socketlines& s, uint64_t t) {
     else if (!p.vcc) cutpulse(t, "VCC off");
     else if (p.addr != old.addr) cutpulse(t, "address change");
     else if (p.bus != old.bus) cutpulse(t, "data change");
-    else if (p.vpp != old.vpp) cutpulse(t, "VPP change");
+    else if (p.vpp != old.vpp || p.ext != old.ext) cutpulse(t, "VPP change");
     else if (controls(p) != controls(old)) cutpulse(t, "mode change");
     if (!pulse_ && !ended && p.vcc && pulsestate(p) && rate(p.vpp) > 0) startpulse(p, t, true);
   } else if (p.vcc && pulsestate(p)) {
@@ -293,6 +334,7 @@ void eprom::update(const socketlines& s, uint64_t t) {
   }
   if (!pulsestate(p)) deadwarned_ = false;
 
+  fallrules(old, p, t);
   holdrules(old, p, t);
   if (p.addr != old.addr) addrat_ = t;
   if (p.bus != old.bus) dataat_ = t;
@@ -360,9 +402,10 @@ void eprom::trace(vcdtrace& t, uint64_t at) {
 
 void eprom::report(reportstate& r) const {
   r.chip = std::string(part_.name);
+  const double vpp = pins_.ext ? pins_.vpp : fallen(pins_.board, clock::now());
   char v[16];
-  std::snprintf(v, sizeof v, "%g", pins_.vpp);
-  r.upp = pins_.vpp > 0 ? v : "off";
+  std::snprintf(v, sizeof v, "%g", vpp);
+  r.upp = vpp > 0 ? v : "off";
   r.extvpp = pins_.ext;
   r.damaged = state_.damaged();
 }

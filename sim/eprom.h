@@ -2,7 +2,8 @@
 // read, output disable, standby, program, program verify and inhibit as
 // each part's mode table has them; pulse programming that charges the
 // addressed cells bit by bit; the outside programming supply switched in
-// by M2; and the data sheet's rules checked on the edges where they apply.
+// by M2, and its fall when M2 switches it off; and the data sheet's rules
+// checked on the edges where they apply.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,20 @@ namespace sim {
 
 class eprom final : public chip {
  public:
+  // The outside supply's fall when M2 switches it off: no data sheet
+  // gives it, it is the adapter's. Its switched VPP line keeps the charge
+  // of its decoupling capacitor and falls through the line's bleeder: we
+  // take 100 nF and 1 kOhm, a time constant of 100 us (the bleeder draws
+  // 25 mA at 25 V, well within such a supply). From 25 V the pin is under
+  // a logic high (2.0 V) 253 us after M2 (21 V on a 2732A: 235 us), and
+  // within 1 % of its fall after five time constants, 500 us, where it
+  // counts as settled at the board's level. The 2732's 500 us wait before
+  // its read back meets that twice over. Until the pin is under a logic
+  // high, the 2732's /E (its read back, or a pulse at a falling /G/VPP) or
+  // the 2716's CE/PGM (a pulse) must not move, and VCC must stay on: each
+  // is an error.
+  static constexpr uint64_t supplyfall = 100000;   // ns, the time constant
+
   eprom(const eprompart& p, chipstate& state, const faults& f);
 
   std::string_view name() const override { return part_.name; }
@@ -44,6 +59,7 @@ class eprom final : public chip {
   struct pins {
     bool vcc = false;
     double vpp = 0;
+    double board = 0;       // what the board's own Upp puts on the VPP pin
     bool ext = false;       // the outside supply reaches the VPP pin
     bool both = false;      // board Upp on while M2 switches the outside supply
     bool ce = false, oe = false, pgm = true;
@@ -52,7 +68,10 @@ class eprom final : public chip {
     bool driving = false;
   };
 
-  pins decode(const socketlines& s) const;
+  pins decode(const socketlines& s, uint64_t t) const;
+  double fallen(double board, uint64_t t) const;   // the VPP pin while the supply falls
+  uint64_t fallsto(double v) const;                // when the falling pin reaches v
+  void fallrules(const pins& old, const pins& p, uint64_t t);
   bool pulsestate(const pins& p) const;
   bool outputsfor(const pins& p) const;
   uint8_t pulsepin() const;                // the pin that times the pulse
@@ -73,6 +92,10 @@ class eprom final : public chip {
   std::vector<uint8_t> stuck_;        // per address: bits that never program
   std::vector<float> charge_;         // per cell bit: us at VPP so far (this run only)
   double extv_;                       // the outside supply; 0 when missing
+  bool falling_ = false;              // the outside supply went off and its charge falls
+  uint64_t fallat_ = 0;               // when M2 switched it off
+  double fallfrom_ = 0;               // the pin's volts then
+  bool fallerror_ = false;            // this fall already gave its error
 
   pins pins_;
   bool on_ = false;                   // outputs driving the data pins

@@ -70,8 +70,9 @@ TEST(epromwrite, PulseLengthsOnEveryType) {
 // on calibrated virtual time: one byte 00h with its data sheet's one 50 ms
 // pulse and no final pulse. In the pulse the board's Upp goes off, M2
 // switches the outside supply onto /G/VPP and 50 us later /E falls; after
-// /E rises, M2 takes the supply off and 500 us pass (the +522.5 line)
-// before the read back drops the data driver and takes /E low again.
+// /E rises, M2 takes the supply off, and /G/VPP, still at 25 V then, has
+// fallen under a logic high and settled at 0 V when, 500 us on (the
+// +522.5 line), the read back drops the data driver and takes /E low.
 TEST(epromwrite, The2732PulseWithItsWaits) {
   simboard sb;
   sb.tracefile = sb.dir / "run.vcd";
@@ -104,8 +105,8 @@ TEST(epromwrite, The2732PulseWithItsWaits) {
       "+1062.0 M2=1 nG_VPP_20=25 outside_supply=1",
       "+72.1 PROG=0",
       "+50061.0 PROG=1",
-      "+550.5 M2=0 nG_VPP_20=0 outside_supply=0",
-      "+522.5 data_driver=0 data_bus=FF",
+      "+550.5 M2=0 outside_supply=0",
+      "+522.5 data_driver=0 data_bus=FF nG_VPP_20=0",
       "+11.0 PROG=0 data_bus=0",
       "+393.4 PROG=1 data_bus=FF",
       "+11.0 PROG=0 data_bus=0",

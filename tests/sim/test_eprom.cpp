@@ -2,7 +2,9 @@
 // part's mode table, pulse programming cell by cell, the faults, and the
 // rules the data sheets set at the pins.
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <string>
 
 #include "sim/breaches.h"
 #include "sim/clock.h"
@@ -60,6 +62,7 @@ struct esocket : simtest::pinsocket<sim::eprom, sim::eprompart> {
           l.vpp = upp::off; apply(); l.mode = 2; apply(50 * us);
           l.prog = false; apply(); l.prog = true; apply(w);
           l.mode = 0; apply();
+          apply(5 * sim::eprom::supplyfall);   // /G/VPP falls back to a logic low
         } else {
           l.vpp = upp::v125; apply(50 * us);
           l.xt = false; apply(); l.xt = true; apply(w);
@@ -340,6 +343,69 @@ TEST(eprom, PulseFarUnderTheProgrammingVoltage) {
   }
 }
 
+std::string breachtext() {
+  std::string t;
+  for (const sim::breach& b : sim::breaches().lines()) t += b.text + "\n";
+  return t;
+}
+
+// M2 switches the outside supply off: the VPP pin falls with the adapter's
+// time constant (100 us), from 25 V under a logic high after 253 us, and
+// is settled after 500 us. Until it is under a logic high the 2732's /E
+// (its read back) and the 2716's CE/PGM (a pulse) must not move, and VCC
+// must stay on.
+TEST(eprom, OutsideSupplyFallsAfterM2) {
+  struct row {
+    const char* chip;
+    const char* moves;     // "/E", "CE/PGM" or "VCC"
+    uint64_t after;        // ns after M2 went low
+    const char* error;     // nullptr: none
+  } rows[] = {
+      {"2732", "/E", 100 * us, "/E fell with /G/VPP still at 9.2 V, 100 us after M2"},
+      {"2732", "/E", 250 * us, "/E fell with /G/VPP still at 2.1 V, 250 us after M2"},
+      {"2732", "/E", 255 * us, nullptr},
+      {"2716", "CE/PGM", 100 * us, "CE/PGM rose with VPP still at 9.2 V, 100 us after M2"},
+      {"2716", "CE/PGM", 300 * us, nullptr},
+      {"2732", "VCC", 100 * us, "VPP 9.2 V on pin 20 with VCC off"},
+      {"2716", "VCC", 240 * us, "VPP 2.3 V on pin 21 with VCC off"},
+      {"2716", "VCC", 300 * us, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.chip << " " << r.moves << " " << r.after);
+    esocket s(r.chip);
+    s.progsetup();
+    if (s.kind() == sim::epromkind::egvpp) {
+      s.l.vpp = upp::off;
+      s.apply();
+      s.l.mode = 2;
+      s.apply(50 * us);
+    }
+    ASSERT_TRUE(s.c->extvpp());
+    ASSERT_EQ(s.c->vpp(), 25);
+    s.l.mode = 0;
+    s.apply();
+    EXPECT_FALSE(s.c->extvpp());
+    EXPECT_EQ(s.c->vpp(), 25) << "the charge is still there";
+    s.apply(r.after);
+    EXPECT_NEAR(s.c->vpp(), 25 * std::exp(-static_cast<double>(r.after) / 100000), 0.01);
+    if (std::string(r.moves) == "VCC") s.l.ucc = false;
+    else s.l.prog = !s.l.prog;
+    s.apply(0);
+    EXPECT_EQ(s.errors(), r.error ? 1u : 0u) << breachtext();
+    if (r.error) {
+      EXPECT_TRUE(s.logged(r.error)) << breachtext();
+    }
+  }
+  // Five time constants on, the pin is at the board's level.
+  esocket s("2716");
+  s.progsetup();
+  s.l.mode = 0;
+  s.apply();
+  s.apply(5 * sim::eprom::supplyfall);
+  EXPECT_EQ(s.c->vpp(), 0);
+  EXPECT_EQ(s.errors(), 0u);
+}
+
 TEST(eprom, BoardUppAndOutsideSupplyTogether) {
   esocket s("2732");
   s.l.ucc = true;
@@ -367,6 +433,7 @@ TEST(eprom, OverTheAbsoluteMaximumDamages) {
   EXPECT_TRUE(s.c->damaged());
   s.l.mode = 0;
   s.apply();
+  s.apply(5 * sim::eprom::supplyfall);   // /G/VPP back at a logic low
   int same = 0;
   for (uint32_t a = 0; a < 16; ++a) {
     s.at(a);
