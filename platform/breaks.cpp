@@ -139,6 +139,10 @@ void servicecheck() {
   }
 }
 
+void hungup() {
+  if (sigismember(&handled, SIGHUP) && !termpending) termpending = SIGHUP;
+}
+
 void breaksoff() { ending = true; }
 
 bool endasked() { return terminated || latesignal || (ending && (breakpending || termpending)); }

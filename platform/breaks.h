@@ -12,6 +12,10 @@ void breakinit();                              // signal handlers; once
 void setbreakhandler(void (*handler)());       // Ctrl-Break; never returns
 void setterminatehandler(void (*handler)(int signo));
 void servicecheck();                           // run a pending handler
+// The terminal hung up: taken as its SIGHUP, which may come after the key
+// read has seen the end of the input, or never (a terminal the program
+// does not lead). Nothing before breakinit.
+void hungup();
 void breakrestore();                           // default dispositions back
 // True once the run is to end at once: a termination was taken, or a
 // signal came while the program was already ending.

@@ -57,6 +57,15 @@ struct keyboardstate {
 keyboardstate kb;
 bool exithook = false;
 
+// The end of a raw terminal's input is its hang-up: closing a pseudo-
+// terminal's master wakes the key read before the kernel sends the
+// SIGHUP, so the signal cannot be waited for; the end stands for it.
+bool inputgone() {
+  if (kb.raw && !kb.ended) hungup();
+  kb.ended = true;
+  return false;
+}
+
 // True when a byte is buffered, reading if needed within timeoutms (-1:
 // wait as long as it takes, 0: only what is there now).
 bool fill(int timeoutms) {
@@ -71,8 +80,7 @@ bool fill(int timeoutms) {
         servicecheck();
         continue;
       }
-      kb.ended = true;
-      return false;
+      return inputgone();
     }
     if (r == 0) return false;
     ssize_t n = ::read(STDIN_FILENO, kb.buf, sizeof kb.buf);
@@ -85,8 +93,7 @@ bool fill(int timeoutms) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    kb.ended = true;
-    return false;
+    return inputgone();
   }
 }
 
@@ -97,8 +104,8 @@ int peek() { return kb.buf[kb.head]; }
 int readkey() {
   if (kb.npushed > 0) return kb.pushed[--kb.npushed];
   if (!fill(-1)) {
-    // A hang-up raises SIGHUP as it ends the input: a pending signal goes
-    // before the ESC that the end makes up.
+    // A hang-up's SIGHUP (pending, or made up by inputgone) goes before the
+    // ESC that the end makes up.
     servicecheck();
     return esckey;
   }

@@ -417,12 +417,13 @@ void onlypulsewidths(const simreport& r) {
 
 // Erased chip, /E /W /C at the default pulses: the erased test passes, so
 // no programmability test; every byte lands, the compare passes, the
-// simulator counts no error. The images of the 27C256 and 27C512 reach
-// past the top address line's boundary.
+// simulator counts no error. Each image fills its EPROM, so every address
+// line is used, the top one included: an adapter that missed one would
+// write the upper half over the lower and fail the compare.
 TEST_F(Eprom, WriteAndCompareOnEveryType) {
   for (const epromtype& t : eproms) {
     SCOPED_TRACE(t.chip);
-    std::size_t n = t.size == 32768 ? 0x4000 + 300 : t.size == 65536 ? 0x8000 + 300 : 1000;
+    const std::size_t n = t.size;
     const std::string image = pattern(n, 11);
     writefile(file("prog.bin"), image);
     ::remove(state().c_str());
@@ -439,7 +440,7 @@ TEST_F(Eprom, WriteAndCompareOnEveryType) {
     EXPECT_NE(screen.find("Max t: "), std::string::npos) << screen;
     for (const char* absent : {"Test programmable", "Expected", "error", "TERMINATED"})
       EXPECT_EQ(screen.find(absent), std::string::npos) << absent << "\n" << screen;
-    EXPECT_EQ(readfile(state()), image + ff(t.size - n));
+    EXPECT_EQ(readfile(state()), image);
     const simreport r = report();
     EXPECT_EQ(r.num("errors"), 0) << r.text;
     EXPECT_EQ(r.get("extvpp"), "off") << r.text;

@@ -3,6 +3,11 @@
 // the chip holds afterwards and what the simulator saw at its pins.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -325,6 +330,41 @@ TEST_F(Run, HangUpAtInsertIC) {
   ASSERT_TRUE(p.waitkeyread());
   p.hangup();
   EXPECT_EQ(p.finish(), 128 + SIGHUP);
+  expectclean();
+  EXPECT_EQ(readfile(state()), ff(2048));
+}
+
+// A terminal that hangs up without its SIGHUP reaching the program first:
+// here a terminal the program does not lead, so none comes at all; on a
+// closing window the end of input wakes the key read before the signal
+// is sent. The end of a terminal's input is the hang-up itself: the run
+// ends as on SIGHUP, not with the ESC that the end of input makes up.
+TEST_F(Run, TerminalGoneWithoutItsSignalEndsAsAHangUp) {
+  writefile(file("p.bin"), pattern(32));
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);   // the test's alone: its close is the hang-up
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  fdrun p(args("AT89C2051", {file("p.bin"), "/W"}), slave, out[1], out[1]);
+  ::close(slave);
+  ::close(out[1]);
+  std::string text;
+  char buf[512];
+  pollfd pf{out[0], POLLIN, 0};
+  while (text.find("Insert IC") == std::string::npos && ::poll(&pf, 1, 60000) > 0) {
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ASSERT_NE(text.find("Insert IC"), std::string::npos) << text;
+  const std::size_t prompt = text.size();
+  ::close(master);
+  EXPECT_EQ(p.finish(), 128 + SIGHUP);
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  EXPECT_EQ(text.find("Remove IC", prompt), std::string::npos) << "no prompt after it\n" << text;
   expectclean();
   EXPECT_EQ(readfile(state()), ff(2048));
 }

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -38,6 +39,26 @@ namespace {
 std::vector<int> keys(int n) {
   std::vector<int> k;
   for (int i = 0; i < n; ++i) k.push_back(pc::getch());
+  return k;
+}
+
+// Up to n keys from a terminal, each read only once the key test sees it,
+// all within a few seconds: a key the terminal keeps to itself (XON/XOFF
+// left on) fails the test in seconds instead of blocking it.
+std::vector<int> termkeys(int n) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<int> k;
+  while (static_cast<int>(k.size()) < n) {
+    if (pc::kbhit()) {
+      k.push_back(pc::getch());
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 10)));
+  }
   return k;
 }
 
@@ -139,11 +160,11 @@ TEST(KeysFromTerminal, RawModeAndBack) {
   EXPECT_EQ(raw.c_iflag | IXON, before.c_iflag | IXON);
 
   pty.type("k\x1b[15~\x11\x13\x1c\x1a");
-  EXPECT_EQ(keys(6), (std::vector<int>{'k', pc::extkey, 17, 19, 28, 26}));
+  EXPECT_EQ(termkeys(6), (std::vector<int>{'k', pc::extkey, 17, 19, 28, 26}));
   pty.type("\x1b");
-  EXPECT_EQ(pc::getch(), pc::esckey);
+  EXPECT_EQ(termkeys(1), (std::vector<int>{pc::esckey}));
   pty.type("\x1bOA\x1bm");
-  EXPECT_EQ(keys(3), (std::vector<int>{pc::extkey, pc::esckey, 'm'}));
+  EXPECT_EQ(termkeys(3), (std::vector<int>{pc::extkey, pc::esckey, 'm'}));
   EXPECT_FALSE(pc::kbhit());
 
   pc::kbdrestore();
