@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/cmdline.h"
+
 #include "app/edition.h"
 #include "app/settings.h"
 #include "board/timing.h"
@@ -11,8 +13,6 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
-
-runsettings rs;
 
 namespace {
 

@@ -58,6 +58,17 @@ bool nokeycomes(uint64_t since) {
   return pc::inputended() && pc::clockns() - since >= secondns;
 }
 
+// Holds the listing of differences on a key; ESC ends it.
+bool listingkey() {
+  if (!pc::kbhit()) return true;
+  int key = pc::getch();
+  if (key != pc::esckey) key = pc::getch();
+  if (key != pc::esckey) return true;
+  pc::textattr(pc::lightgray);
+  pc::cprintf("\rBreak\r\n");
+  return false;
+}
+
 void removeexit(int code) {
   ledoff();
   pc::textattr(pc::lightgreen);

@@ -1,6 +1,7 @@
-// Which edition this build of the programmer is: its name, version, build
-// date and time, and the flag that every difference of the EPROM edition
-// branches on. Each difference is one `if constexpr (epromedition)`.
+// Which edition this build of the programmer is (base floor of app/): its
+// name, version, build date and time, and the flag that every difference
+// of the EPROM edition branches on. Each difference is one
+// `if constexpr (epromedition)`.
 #pragma once
 #include "catalog/catalog.h"
 

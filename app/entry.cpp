@@ -5,18 +5,21 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cmdline.h"
 #include "app/edition.h"
 #include "app/runseq.h"
 #include "app/settings.h"
 #include "loadfile/loadfile.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
+#include "platform/progname.h"
 
 int programentry(int argc, char** argv) {
+  pc::setprogname(programname);
   std::string msg;
   takefast(argc, argv);
   if (!lf::takeformat(argc, argv, msg)) {
-    std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
     return rcusage;
   }
   switch (pc::takeoptions(argc, argv, msg)) {
@@ -30,13 +33,13 @@ int programentry(int argc, char** argv) {
       std::printf("%s %s\n", programname, version);
       return 0;
     case pc::optresult::error:
-      std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+      std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
       return rcusage;
     case pc::optresult::ok:
       break;
   }
   if (!pc::platformstart(msg)) {
-    std::fprintf(stderr, "%s: %s\n", programname, msg.c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
     pc::platformend();
     return rcusage;
   }

@@ -1,4 +1,4 @@
-// The programs' common entry point.
+// The programs' common entry point (top floor of app/).
 #pragma once
 
 // Machine options, then the run; returns the program's return code.

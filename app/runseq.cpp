@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cmdline.h"
 #include "app/conops.h"
 #include "app/edition.h"
 #include "app/settings.h"
@@ -23,24 +24,6 @@
 #include "platform/machine.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
-
-runstate run;
-
-bool repeatallowed() {
-  return rs.doerase && rs.dowrite && rs.docompare && !rs.doread && rs.repeats > 0 &&
-         run.comperror;
-}
-
-// Holds the listing of differences on a key; ESC ends it.
-bool listingkey() {
-  if (!pc::kbhit()) return true;
-  int key = pc::getch();
-  if (key != pc::esckey) key = pc::getch();
-  if (key != pc::esckey) return true;
-  pc::textattr(pc::lightgray);
-  pc::cprintf("\rBreak\r\n");
-  return false;
-}
 
 // An EPROM fails by its blank test, its programmability test, its write
 // or its compare; an AT89C part by its verify.

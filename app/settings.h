@@ -1,6 +1,11 @@
-// The run settings, filled once from the command line, and the parser
-// with its usage screens. Return codes are the program's contract with
-// the batch files that call it.
+// The run settings, filled once from the command line, the run's state
+// that the procedures share with the main line, and the return codes,
+// the program's contract with the batch files that call it.
+//
+// app/ holds two floors. The base, which every room below may include:
+// settings.h (with settings.cpp), edition.h and conops.h (with
+// conops.cpp). The top, which nothing below includes: cmdline.h (the
+// command line), runseq.h (the main line) and entry.h (the entry).
 #pragma once
 #include <cstdint>
 
@@ -37,16 +42,19 @@ struct runsettings {
 
 extern runsettings rs;
 
+// The state of the run that the procedures and the main line share.
+struct runstate {
+  int16_t comperror = 0;
+  int16_t cycle = 0;
+};
+
+extern runstate run;
+
+// A programming cycle is repeated after a compare error only with /E /W
+// /C, no /R, and a repeat left.
+bool repeatallowed();
+
 // Return codes.
 enum : int {
   rcok = 0, rcusage = 1, rcesc = 2, rcfile = 3, rcbreak = 4, rccompare = 5
 };
-
-// One pass over the arguments (argv[1] on); shows the usage screen and
-// ends with code 1 on any error.
-void parsecommandline(int argc, char** argv);
-[[noreturn]] void usagescreen();
-void usagetext();              // both screens' text, no waiting (--help)
-// Takes --fast out of argv (argc shrinks) into rs.fast.
-void takefast(int& argc, char** argv);
-const char* fasthelp();         // its --help lines

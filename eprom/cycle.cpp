@@ -2,7 +2,6 @@
 // the loading of the image, the steps of one cycle with its repeats, and
 // the read to file.
 #include "app/conops.h"
-#include "app/runseq.h"
 #include "app/settings.h"
 #include "board/port.h"
 #include "catalog/catalog.h"

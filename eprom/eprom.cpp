@@ -5,7 +5,6 @@
 #include "eprom/eprom.h"
 
 #include "app/conops.h"
-#include "app/runseq.h"
 #include "app/settings.h"
 #include "board/port.h"
 #include "board/timing.h"

@@ -1,5 +1,6 @@
 // The image buffers and the EPROM work area, loading or generating the
-// image to program with its checksum byte, and opening the files.
+// image to program with its checksum byte, and opening the files: the
+// messages and the run's decisions around the file layer of imagefile.
 #include "image/image.h"
 
 #include <algorithm>
@@ -11,13 +12,14 @@
 #include <string>
 
 #include "app/conops.h"
-#include "app/edition.h"
 #include "app/settings.h"
 #include "catalog/catalog.h"
+#include "image/imagefile.h"
 #include "loadfile/loadfile.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
+#include "platform/progname.h"
 
 imagestate img;
 
@@ -32,8 +34,7 @@ constexpr size_t workblock = 65560;   // room to start the area at a paragraph
   pc::cprintf("%s", text);
   if (why) {
     pc::conflush();
-    std::fprintf(stderr, "%s: %s\n", programname,
-                 lf::faultline(name, *why).c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(name, *why).c_str());
   }
   removeexit(rcfile);
 }
@@ -46,13 +47,14 @@ constexpr size_t workblock = 65560;   // room to start the area at a paragraph
   fileerror("\a\r\nFile writing error\n\r", name, why);
 }
 
+[[noreturn]] void notopened(const char* name) {
+  pc::outprintf("\n\aError in open '%s' for reading\a\r\n", name);
+  removeexit(rcfile);
+}
+
 std::string filetext(const char* name) {
-  pc::binfile f;
-  openinput(f, name);
   std::string text;
-  for (int b; text.size() <= lf::maxtext && (b = f.getbyte()) >= 0;)
-    text.push_back(static_cast<char>(b));
-  f.close();
+  if (!imagefile::readtext(name, text)) notopened(name);
   return text;
 }
 
@@ -98,11 +100,8 @@ void setchecksum(uint8_t* buffer, uint32_t size, bool eprom) {
 uint32_t loadrecords(uint8_t* buffer, uint32_t capacity, bool eprom) {
   if (!img.preloaded) preloadimage();
   img.preloaded = false;
-  const uint32_t size = img.loaded.length;
-  lengthline(size, capacity, eprom);
-  std::memset(buffer, 0xFF, capacity);
-  std::memcpy(buffer, img.loaded.bytes.data(), img.loaded.bytes.size());
-  return size > capacity ? capacity : size;
+  lengthline(img.loaded.length, capacity, eprom);
+  return imagefile::placerecords(img.loaded, buffer, capacity);
 }
 
 // Without a directory entry (a pipe, a device), or when the entry's size
@@ -112,31 +111,24 @@ uint32_t loadraw(uint8_t* buffer, uint32_t capacity, bool eprom) {
   if (!img.preloaded) preloadimage();
   img.preloaded = false;
   const int64_t size = pc::filesize(rs.filename);
-  uint32_t length = 0;
-  if (size >= 0) {
-    length = size > capacity ? capacity : static_cast<uint32_t>(size);
-    lengthline(size, capacity, eprom);
-  }
+  if (size >= 0) lengthline(size, capacity, eprom);
   const uint32_t got = static_cast<uint32_t>(
       std::min<size_t>(img.loaded.bytes.size(), capacity));
   std::memcpy(buffer, img.loaded.bytes.data(), got);
-  // A size the directory gives wrong (a file in /proc says 0) gives way
-  // to what the read brought.
-  return size < 0 || got != length ? got : length;
+  return imagefile::rawlength(size, got, capacity);
 }
 
 // The bytes of a raw image, at most the chip's size. A name that cannot
 // be opened, or a file without a byte, ends the run here, before the
 // socket is powered: a mistyped name must not cost the chip its contents.
 void preloadraw(uint32_t capacity, bool eprom) {
-  pc::binfile f;
-  openinput(f, rs.filename);
   img.loaded = lf::image{};
-  img.loaded.bytes.reserve(capacity);
-  for (int b; img.loaded.bytes.size() < capacity && (b = f.getbyte()) >= 0;)
-    img.loaded.bytes.push_back(static_cast<uint8_t>(b));
-  f.close();
-  if (img.loaded.bytes.empty()) {
+  img.loaded.bytes.resize(capacity);
+  uint32_t got = 0;
+  if (!imagefile::readraw(rs.filename, img.loaded.bytes.data(), capacity, got))
+    notopened(rs.filename);
+  img.loaded.bytes.resize(got);
+  if (got == 0) {
     const int64_t size = pc::filesize(rs.filename);
     if (size >= 0) lengthline(size, capacity, eprom);
     readingerror();
@@ -202,9 +194,7 @@ void preloadimage() {
 }
 
 void openinput(pc::binfile& f, const char* name) {
-  if (f.open(name, pc::openmode::read)) return;
-  pc::outprintf("\n\aError in open '%s' for reading\a\r\n", name);
-  removeexit(rcfile);
+  if (!f.open(name, pc::openmode::read)) notopened(name);
 }
 
 namespace {
@@ -230,10 +220,27 @@ pc::openmode outputmode(const char* name) {
   return mode;
 }
 
-void openoutputas(pc::binfile& f, const char* name, pc::openmode mode) {
-  if (f.open(name, mode)) return;
+[[noreturn]] void notcreated(const char* name) {
   pc::outprintf("\nError in open '%s' for writing\a\r\n", name);
   removeexit(rcfile);
+}
+
+void openoutputas(pc::binfile& f, const char* name, pc::openmode mode) {
+  if (!f.open(name, mode)) notcreated(name);
+}
+
+// What the user sees of a save that failed.
+void aftersave(imagefile::saved s, const char* name, const lf::fault& why) {
+  switch (s) {
+    case imagefile::saved::ok:
+      return;
+    case imagefile::saved::cantopen:
+      notcreated(name);
+    case imagefile::saved::writefault:
+      writingerror();
+    case imagefile::saved::recordfault:
+      writingerror(name, &why);
+  }
 }
 
 }  // namespace
@@ -247,23 +254,14 @@ void saveimage(const uint8_t* data, uint32_t size) {
   const char* name = rs.filename;
   lf::format fmt = lf::formatof(name);
   pc::openmode mode = outputmode(name);
-  pc::binfile f;
+  lf::fault why;
   if (fmt == lf::format::raw) {
-    openoutputas(f, name, mode);
-    for (uint32_t a = 0; a < size; a++)
-      if (!f.putbyte(data[a])) writingerror();
-    if (!f.close()) writingerror();
+    aftersave(imagefile::saveraw(name, mode, data, size), name, why);
     return;
   }
   std::string old;
   if (mode == pc::openmode::append) old = filetext(name);
-  std::string text;
-  lf::fault why;
-  if (!lf::writeimage(fmt, data, size, dev.devicename,
-                      mode == pc::openmode::append ? &old : nullptr, text, why))
-    writingerror(name, &why);
-  openoutputas(f, name, pc::openmode::write);
-  for (char c : text)
-    if (!f.putbyte(static_cast<uint8_t>(c))) writingerror();
-  if (!f.close()) writingerror();
+  aftersave(imagefile::saverecords(name, fmt, data, size, dev.devicename,
+                                   mode == pc::openmode::append ? &old : nullptr, why),
+            name, why);
 }

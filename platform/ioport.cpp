@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/progname.h"
 #include "platform/hostpc.h"
 #include "platform/iorecordspace.h"
 #include "platform/progexit.h"
@@ -51,7 +52,7 @@ lptport* lptof(uint16_t port, unsigned& reg) {
   std::fprintf(stderr,
                "\r\n%s: LPT%ld (/dev/parport%ld): %s: the port stopped answering; the socket"
                " may still be powered: switch the board off before you take out the chip\r\n",
-               program_invocation_short_name, n + 1, n, std::strerror(err));
+               progname(), n + 1, n, std::strerror(err));
   progexit(hwfailure);
 }
 

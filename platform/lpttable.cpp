@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/progname.h"
 
 namespace pc {
 
@@ -155,7 +156,7 @@ uint16_t lptword(int n) {
     if (p.problem.empty() && p.fd >= 0) lptclaim(p, n);
     if (!p.problem.empty()) {
       conflush();
-      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, p.problem.c_str());
+      std::fprintf(stderr, "%s: %s\n", progname(), p.problem.c_str());
     }
   }
   return p.problem.empty() && !p.lost ? p.base : 0;

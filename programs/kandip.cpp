@@ -6,14 +6,16 @@
 #include "loadfile/loadfile.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
+#include "platform/progname.h"
 #include "small/runseq.h"
 #include "small/settings.h"
 
 int main(int argc, char** argv) {
   std::string msg;
+  pc::setprogname("kandip");
   pc::ownboard(sim::portkind::small);
   if (!lf::takeformat(argc, argv, msg)) {
-    std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
     return kandip::rcusage;
   }
   switch (pc::takeoptions(argc, argv, msg)) {
@@ -26,13 +28,13 @@ int main(int argc, char** argv) {
       std::puts("kandip 1.5");
       return 0;
     case pc::optresult::error:
-      std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+      std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
       return kandip::rcusage;
     case pc::optresult::ok:
       break;
   }
   if (!pc::platformstart(msg)) {
-    std::fprintf(stderr, "kandip: %s\n", msg.c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
     pc::platformend();
     return kandip::rcusage;
   }

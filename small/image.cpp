@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/progname.h"
 #include "platform/keyboard.h"
 #include "small/conops.h"
 #include "small/settings.h"
@@ -26,7 +27,7 @@ namespace {
   pc::cprintf("%s", text);
   if (why) {
     pc::conflush();
-    std::fprintf(stderr, "kandip: %s\n", lf::faultline(rs.filename, *why).c_str());
+    std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(rs.filename, *why).c_str());
   }
   removeexit(rcfail);
 }

@@ -5,7 +5,6 @@
 // edition the EPROM cycle's state. The buffers'
 // contents are the test's business (fillbuffers).
 #pragma once
-#include "app/runseq.h"
 #include "app/settings.h"
 #include "board/port.h"
 #include "board/timing.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdline.h"
 #include "apptest.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runseq.h"
+#include "app/settings.h"
 #include "board/detect.h"
 #include "board/port.h"
 #include "eprom/eprom.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdline.h"
 #include "tests/app/apptest.h"
 
 namespace {

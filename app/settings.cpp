@@ -1,0 +1,11 @@
+// The process-wide run settings and run state, and the repeat rule that
+// both the main line and the EPROM cycle ask.
+#include "app/settings.h"
+
+runsettings rs;
+runstate run;
+
+bool repeatallowed() {
+  return rs.doerase && rs.dowrite && rs.docompare && !rs.doread && rs.repeats > 0 &&
+         run.comperror;
+}
