@@ -248,7 +248,8 @@ std::string printtable(const editor& e) {
       if (i == 8) hex += ' ';
       if (base + i < e.buf.size()) {
         const uint8_t b = e.buf.at(base + i);
-        hex += " " + hex2(b);
+        hex += ' ';
+        hex += hex2(b);
         utf8(chars, charcell(e, b).ch);
       } else {
         hex += "   ";
