@@ -223,6 +223,12 @@ void takefast(int& argc, char** argv) {
 }
 
 const char* fasthelp() {
+  if constexpr (epromedition)
+    return "Timing:\n"
+           "  --fast              the AT89C parts and the EPROMs with their data sheets'\n"
+           "                      timing instead of the original's waits: the same line\n"
+           "                      sequence, each pulse exactly its length; try a run\n"
+           "                      without it first\n";
   return "Timing:\n"
          "  --fast              the AT89C parts with their data sheets' timing instead of\n"
          "                      the original's waits: the same line sequence, about\n"

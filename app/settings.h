@@ -35,7 +35,8 @@ struct runsettings {
   int16_t pulselength = 10;       // one pulse, 0.1 ms
   int16_t maxpulses = 15;         // pulses before the final one
   int16_t lastpulsefactor = 3;    // the final pulse's multiplier
-  // --fast: the AT89C procedures with the data sheets' waits.
+  // --fast: the AT89C procedures and the EPROM writes with the data
+  // sheets' waits.
   int16_t fast = 0;
   char filename[80] = {};
 };

@@ -42,7 +42,11 @@ void chainsend() {
   if (chain.chaindata == chain.sentdata && chain.chainaddr == chain.sentaddr &&
       chain.ctrlbyte == chain.sentctrl)
     return;
+  chainshift();
+  chainlatch();
+}
 
+void chainshift() {
   // The AT89C55 takes A13 and A14 on the pins where the board puts chain
   // bits 14 and 13.
   uint16_t wire = chain.chainaddr;
@@ -80,7 +84,6 @@ void chainsend() {
   chain.ctrlshadow =
       uint8_t((chain.ctrlshadow & (ctrlreg::enable | ctrlreg::select)) | ctrlreg::serctrl);
   portout(chain.ctrlport, chain.ctrlshadow);
-  chainlatch();
 }
 
 void setdata(uint8_t b) {
@@ -156,12 +159,23 @@ void uppres() {
 void uppoff() {
   chain.ctrlbyte &= uint8_t(~(ctrlbit::upp12 | ctrlbit::upp5));
   chainsend();
-  wait10us(50);
+  wait10us(fasttiming() ? fastwait::uppoff : 50);
 }
 
+namespace {
+uint8_t withmode(int n) {
+  return uint8_t((chain.ctrlbyte & ~ctrlbit::mode) | (n & 0x0F) << ctrlbit::modeshift);
+}
+}  // namespace
+
 void setmode(int n) {
-  chain.ctrlbyte = uint8_t((chain.ctrlbyte & ~ctrlbit::mode) | (n & 0x0F) << ctrlbit::modeshift);
+  chain.ctrlbyte = withmode(n);
   chainsend();
+}
+
+void shiftmode(int n) {
+  chain.ctrlbyte = withmode(n);
+  chainshift();
 }
 
 // XT and PROG are active low at the register.

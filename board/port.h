@@ -64,6 +64,10 @@ void portout(uint16_t port, uint8_t value);
 void chainclock();
 void chainlatch();
 void chainsend();
+// The chain's shift registers loaded, not latched: the board's outputs
+// keep their values until chainlatch copies the new ones out, so a line
+// on the chain (a mode line) can change at a moment of the caller's.
+void chainshift();
 void setdata(uint8_t b);
 uint8_t datain();
 int readyin();
@@ -77,6 +81,7 @@ void upp12set();
 void uppres();
 void uppoff();
 void setmode(int n);
+void shiftmode(int n);          // setmode's value into the chain, not latched
 void xtset();
 void xtres();
 void progset();

@@ -106,7 +106,7 @@ void wait10us(int32_t n) {
   pc::clockwait(uint64_t(n) * 10000);
 }
 
-bool fasttiming() { return rs.fast && !iseprom(devicefamily()); }
+bool fasttiming() { return rs.fast != 0; }
 
 // commconst / timeconst units of 10 us on the clock (the time commconst
 // + 1 passes take at the calibrated speed); commconst + 1 passes on virtual

@@ -13,8 +13,8 @@ struct timingstate {
 
 extern timingstate timing;
 
-// --fast on a microcontroller row: the data sheets' waits in the AT89C
-// procedures and no pause after a port write.
+// --fast: the data sheets' waits in the AT89C procedures and the EPROM
+// writes, and no pause after a port write.
 bool fasttiming();
 
 // The waits --fast puts in the place of the original's, from the data
@@ -33,6 +33,16 @@ constexpr uint32_t xtalus = 1;         // XTAL1 high, at least 0.2 us
 // units: address to data valid on a 40-pin part, 48 oscillator periods
 // (16 us at the slowest 3 MHz).
 constexpr int32_t addrsettle = 2;
+// EPROMs. Every sheet: address, data, /OE (/G) and VPP set-up before a
+// pulse and data and /OE hold after it 2 us, the 27C512's and 2732's
+// /G/VPP 2 us after /E rises.
+constexpr uint32_t edgeus = 2;
+constexpr int32_t uppoff = 2;          // units: the board's Upp switched off, as on
+// The outside supply switched onto VPP by M2: its switch settles as the
+// board's Upp does; switched off, it discharges through the board, for
+// which the original's 500 us is kept.
+constexpr uint32_t extonus = 20;
+constexpr uint32_t extoffus = 500;
 }  // namespace fastwait
 
 void calibrate();

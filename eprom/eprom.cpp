@@ -61,6 +61,38 @@ void pulsewait(uint64_t t) {
   wait10us(static_cast<int32_t>(t));
 }
 
+// The first edge of a pulse, written by edge. With --fast the pulse is
+// timed on the clock from here: the time the write took effect at the
+// latest, so that the pulse never comes out short.
+uint64_t firstedge(void (*edge)()) {
+  const uint64_t before = pc::clockns();
+  edge();
+  return pc::writtenby(before);
+}
+
+// The time between a pulse's edges: with --fast until t units after its
+// first edge, whatever the writes inside it took, so the pulse is its
+// requested length; otherwise the original's wait of t units, to which
+// those writes add.
+void pulsetime(uint64_t start, uint64_t t) {
+  if (fasttiming()) pc::waituntil(start + t * 10000);
+  else pulsewait(t);
+}
+
+// With --fast the data sheets' set-up before a pulse's first edge or hold
+// after its second; the original has no wait there.
+void edgetime() {
+  if (fasttiming()) pc::delayus(fastwait::edgeus);
+}
+
+// The outside supply switched by M2 settles: on (the original's 50 ms for
+// the whole write of a 2716), or off and discharged.
+void extsettle(bool on, bool whole) {
+  if (fasttiming()) pc::delayus(on ? fastwait::extonus : fastwait::extoffus);
+  else if (whole) pc::delayms(50);
+  else wait10us(on ? 5 : 50);
+}
+
 // Reading: outputs enabled, the chip's supply at its read level, the top
 // address line for where the walk starts.
 void readsetup(uint32_t start) {
@@ -140,7 +172,7 @@ void writesetup() {
       progres();
       uppoff();
       setmode(2);
-      pc::delayms(50);
+      extsettle(true, true);
       return;
     case type2732:
       setmode(0);
@@ -166,41 +198,63 @@ void writesetup() {
 // stays up until the final read back takes it off.
 void pulse(uint64_t t, bool final) {
   dataoutset();
+  uint64_t start = 0;
   switch (dev.devicetype) {
     case type27c64:
     case type27c128:
-      progres();
-      pulsewait(t);
+      edgetime();
+      start = firstedge(progres);
+      pulsetime(start, t);
       progset();
+      edgetime();
       break;
     case type27c256:
-      setmode(0);
-      pulsewait(t);
-      setmode(1);
+      // /E is the mode line M1, whose edges are latch strobes of the
+      // chain. With --fast the mode value after the pulse is shifted in
+      // while it runs and latched at its end, so the chain's transfer
+      // does not lengthen it.
+      if (fasttiming()) {
+        const uint64_t valid = pc::clockns();
+        shiftmode(0);
+        pc::waituntil(valid + fastwait::edgeus * 1000);
+        start = firstedge(chainlatch);
+        shiftmode(1);
+        pulsetime(start, t);
+        chainlatch();
+        edgetime();
+      } else {
+        setmode(0);
+        pulsewait(t);
+        setmode(1);
+      }
       break;
     case type27c512:
       dev.upp5v = 0;
       uppon();
-      xtres();
-      pulsewait(t);
+      start = firstedge(xtres);
+      pulsetime(start, t);
       xtset();
       dev.upp5v = 1;
+      edgetime();
       if (!final) uppoff();
       break;
     case type2716:
-      progset();
-      pulsewait(t);
+      edgetime();
+      start = firstedge(progset);
+      pulsetime(start, t);
       progres();
+      edgetime();
       break;
     case type2732:
       uppoff();
       setmode(2);
-      wait10us(5);
-      progres();
-      pulsewait(t);
+      extsettle(true, false);
+      start = firstedge(progres);
+      pulsetime(start, t);
       progset();
+      edgetime();
       setmode(0);
-      wait10us(50);
+      extsettle(false, false);
       break;
     case type1051:
     case type2051:
@@ -260,7 +314,7 @@ void writeend() {
     case type2716:
       uppoff();
       setmode(0);
-      pc::delayms(50);
+      extsettle(false, true);
       return;
     case type2732:
     case type27c64:

@@ -63,6 +63,20 @@ uint64_t clockns() { return host.simulator ? sim::now() : hostns(); }
 
 bool virtualclock() { return host.simulator && sim::virtualtime(); }
 
+void waituntil(uint64_t t) {
+  kbdwaited();
+  const uint64_t now = clockns();
+  if (t <= now) return;
+  if (host.simulator) {
+    sim::delayedns(t - now);
+    if (sim::virtualtime()) return;
+  }
+  // The clock's own start lies after now: the wait ends at t or later.
+  clockwait(t - now);
+}
+
+uint64_t writtenby(uint64_t before) { return virtualclock() ? before : clockns(); }
+
 // The clock is read until the nominal time has passed: the end is the
 // first reading at or past it, whatever the CPU's speed.
 void clockwait(uint64_t ns) {

@@ -15,6 +15,15 @@ void delayms(uint16_t ms);
 // simulator's virtual clock it moves the clock on by that much.
 void delayus(uint32_t us);
 uint64_t clockns();             // the machine's monotonic clock
+// A busy wait until clockns() reads at least t: the second edge of a pulse
+// timed from its first. On the simulator's virtual clock it moves the
+// clock on to t.
+void waituntil(uint64_t t);
+// The time a port write that took effect between before (clockns() just
+// ahead of the write) and now took effect at the latest: a pulse timed
+// from it is never short. The simulator's virtual clock stamps a write at
+// its start, so there it is before, exactly.
+uint64_t writtenby(uint64_t before);
 
 // The simulator's virtual clock: there the calibrated waits run their loop
 // passes, which is what moves that clock on.

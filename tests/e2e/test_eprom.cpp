@@ -306,30 +306,6 @@ std::vector<std::string> hwprompts() {
 
 // The live display is the last step: the key that ends it, ESC too, is
 // left unread and the test ends with 0.
-// --fast is for the AT89C rows: an EPROM row runs exactly as without it,
-// line for line and wait for wait.
-TEST_F(Eprom, FastLeavesTheEpromRowsAlone) {
-  writefile(file("e.bin"), pattern(256, 5));
-  simreport r[2];
-  std::string chip[2];
-  for (int fast = 0; fast < 2; ++fast) {
-    ::remove(state().c_str());
-    ::remove(meta().c_str());
-    std::vector<std::string> a = args("27C64", {file("e.bin"), "/W", "/C", "/D23"});
-    if (fast) a.push_back("--fast");
-    piperesult p = piped(a, std::string("  "));
-    EXPECT_EQ(p.code, 0) << p.out << p.err;
-    r[fast] = report();
-    chip[fast] = readfile(state());
-    expectclean();
-  }
-  EXPECT_EQ(chip[1], chip[0]);
-  EXPECT_EQ(chip[0].substr(0, 256), pattern(256, 5));
-  EXPECT_GT(r[0].num("waitus"), 0) << r[0].text;
-  for (const char* key : {"accesses", "loops", "delayms", "waitus", "warnings", "errors"})
-    EXPECT_EQ(r[1].get(key), r[0].get(key)) << key;
-}
-
 TEST_F(Eprom, HardwareTestEndsAtTheLiveDisplay) {
   for (const char* key : {" ", "\x1b"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
@@ -468,6 +444,47 @@ TEST_F(Eprom, FiftyMsPulsesForThe2716And2732) {
     EXPECT_NE(last.find("Max t: 50.0 ms"), std::string::npos) << last;
     EXPECT_EQ(readfile(state()), image + ff(t.size - 200));
     EXPECT_EQ(report().num("warnings"), 0) << report().text;
+    expectclean();
+  }
+}
+
+// --fast on every type: erased test, write and compare of an image past
+// the top address line's boundary, at the default pulses and the quick
+// pulses (/X1 /Y25 /Z0) on the 27C parts, at the 50 ms pulse on the 2716
+// and 2732. Every byte lands and the simulator finds nothing outside the
+// data sheets: no error, no warning.
+TEST_F(Eprom, FastWritesEveryTypeWithinTheDataSheets) {
+  struct fastcase {
+    const epromtype& type;
+    std::vector<std::string> pulses;
+    const char* maxt;
+  };
+  const fastcase cases[] = {
+      {eproms[0], {}, "Max t: "},  {eproms[1], {}, "Max t: "},
+      {eproms[2], {}, "Max t: "},  {eproms[3], {}, "Max t: "},
+      {eproms[0], {"/X1", "/Y25", "/Z0"}, "Max t: "}, {eproms[1], {"/X1", "/Y25", "/Z0"}, "Max t: "},
+      {eproms[2], {"/X1", "/Y25", "/Z0"}, "Max t: "}, {eproms[3], {"/X1", "/Y25", "/Z0"}, "Max t: "},
+      {eproms[4], {"/X500", "/Y1", "/Z0"}, "Max t: 50.0 ms"},
+      {eproms[5], {"/X500", "/Y1", "/Z0"}, "Max t: 50.0 ms"},
+  };
+  for (const fastcase& c : cases) {
+    const epromtype& t = c.type;
+    SCOPED_TRACE(testing::Message() << t.chip << " " << testing::PrintToString(c.pulses));
+    const std::size_t n = t.size == 32768 ? 0x4000 + 300 : t.size == 65536 ? 0x8000 + 300 : 600;
+    const std::string image = pattern(n, 7);
+    writefile(file("prog.bin"), image);
+    ::remove(state().c_str());
+    std::vector<std::string> dos = {file("prog.bin"), "/E", "/W", "/C", t.dswitch};
+    dos.insert(dos.end(), c.pulses.begin(), c.pulses.end());
+    EXPECT_EQ(simple(args(t.chip, dos, {"--sim-erased", "--fast"})), 0) << last;
+    EXPECT_NE(last.find("Comparing"), std::string::npos) << last;
+    EXPECT_NE(last.find(c.maxt), std::string::npos) << last;
+    for (const char* absent : {"Expected", "error", "TERMINATED"})
+      EXPECT_EQ(last.find(absent), std::string::npos) << absent << "\n" << last;
+    EXPECT_EQ(readfile(state()), image + ff(t.size - n));
+    const simreport r = report();
+    EXPECT_EQ(r.num("errors"), 0) << r.text;
+    EXPECT_EQ(r.num("warnings"), 0) << r.text;
     expectclean();
   }
 }
