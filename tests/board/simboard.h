@@ -28,6 +28,7 @@ struct simboard {
   std::filesystem::path dir;
   std::filesystem::path statefile, reportfile;
   std::filesystem::path tracefile;   // a VCD trace of the run when set before start
+  bool realtime = false;             // the machine on real time when set before start
   bool up = false;
 
   simboard() {
@@ -52,7 +53,7 @@ struct simboard {
     const devicerow* row = rowoftype(devtype(devicetype));
     ASSERT_NE(row, nullptr);
     sim::config cfg;
-    cfg.virtualtime = true;
+    cfg.virtualtime = !realtime;
     cfg.chip = chip ? chip : row->part;
     cfg.statefile = statefile.string();
     cfg.reportfile = reportfile.string();

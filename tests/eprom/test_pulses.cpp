@@ -2,6 +2,7 @@
 // a byte whose bits never program gets maxpulses pulses of pulselength
 // and the final pulse of maxpulses x pulselength x lastpulsefactor, in
 // 32-bit arithmetic (20 x 20 x 10 x 10 = 40000 units does not fit 16 bits).
+// With --fast on the simulator's real time, no pulse comes out short.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,6 +115,70 @@ TEST(epromwrite, The2732PulseWithItsWaits) {
       "+50022.0 PROG=0 data_bus=0",
       "+50572.5 Ucc=0 data_bus=FF"};
   EXPECT_EQ(got, expected) << all;
+}
+
+// --fast on the simulator's real time, where the clock, not a count,
+// times the pulse from its first edge: every pulse of a write of three
+// bytes 00h at 1.0 ms pulses, no final pulse, is at least 1.0 ms long at
+// the pin as the trace records it. (Long is allowed: the machine may be
+// busy.)
+TEST(epromwrite, FastPulsesOnRealTimeAreNeverShort) {
+  // The pin that times the pulse, its level inside the pulse, and the VPP
+  // pin, at the programming voltage only in a pulse (the 27C512 and 2732
+  // read back on the same pin).
+  struct pin {
+    int16_t type;
+    const char* name;
+    char active;
+    const char* vpp;
+  };
+  const pin pins[] = {{type27c64, "nPGM_27", '0', "VPP_1"},
+                      {type27c256, "nE_20", '0', "VPP_1"},
+                      {type27c512, "nE_20", '0', "nG_VPP_22"},
+                      {type2716, "CE_PGM_18", '1', "VPP_21"},
+                      {type2732, "nE_18", '0', "nG_VPP_20"}};
+  for (const pin& p : pins) {
+    SCOPED_TRACE(p.name);
+    simboard sb;
+    sb.realtime = true;
+    sb.tracefile = sb.dir / "run.vcd";
+    sb.start(p.type);
+    sb.attach();
+    rs.fast = 1;
+    rs.quiet = 1;
+    rs.pulselength = 10;
+    rs.maxpulses = 4;
+    rs.lastpulsefactor = 0;
+    std::memset(image, 0xFF, sizeof image);
+    std::memset(image, 0x00, 3);
+    img.epromimage = image;
+    ep.datalength = 3;
+    const uint64_t since = sim::now();
+    epromwrite();
+    img.epromimage = nullptr;
+    sb.stop();
+    EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
+    const char* const names[] = {p.name, p.vpp};
+    const std::string pinis = std::string(" ") + p.name + "=";
+    const std::string vppis = std::string(" ") + p.vpp + "=";
+    double at = 0, from = -1, volts = 0;
+    int pulses = 0;
+    for (const std::string& l : timedlines(simboard::slurp(sb.tracefile), since, names)) {
+      at += std::stod(l.substr(1));
+      if (const size_t v = l.find(vppis); v != std::string::npos)
+        volts = std::stod(l.substr(v + vppis.size()));
+      const size_t e = l.find(pinis);
+      if (e == std::string::npos) continue;
+      if (l[e + pinis.size()] == p.active) {
+        if (volts > 6.5) from = at;
+      } else if (from >= 0) {
+        EXPECT_GE(at - from, 1000.0) << "pulse " << pulses;
+        ++pulses;
+        from = -1;
+      }
+    }
+    EXPECT_GE(pulses, 3);
+  }
 }
 
 }  // namespace
