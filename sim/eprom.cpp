@@ -299,7 +299,7 @@ void eprom::update(const socketlines& s, uint64_t t) {
     fallat_ = t;
     fallfrom_ = old.vpp;
     fallerror_ = false;
-  } else if (ext || (falling_ && t - fallat_ >= 5 * supplyfall)) {
+  } else if (ext) {
     falling_ = false;
   }
   const pins p = decode(s, t);
@@ -345,6 +345,10 @@ void eprom::update(const socketlines& s, uint64_t t) {
   if (fight && !contention_)
     breaches().warning(t, "bus contention: board data driver and EPROM outputs both on");
   contention_ = fight;
+  // Settled: only now, so that the rules above still date a fall that
+  // ended with no line change to its time (the VPP recovery from when the
+  // pin fell under VPP, not from this update).
+  if (falling_ && t - fallat_ >= 5 * supplyfall) falling_ = false;
 }
 
 uint8_t eprom::output() {

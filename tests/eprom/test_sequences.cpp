@@ -437,8 +437,8 @@ const fastrow fastrows[] = {
       "+43.0 data_bus=FF nOE_20=1 Q=z",
       "+1.0 data_bus=0 nOE_20=0 Q=0",
       "+43.0 data_bus=FF nOE_20=1 Q=z",
-      "+70.0 VPP_21=0 outside_supply=0",
-      "+504.0 data_bus=0 nOE_20=0 Q=0",
+      "+70.0 outside_supply=0",
+      "+504.0 data_bus=0 VPP_21=0 nOE_20=0 Q=0",
       "+1051.0 data_bus=FF VCC=0 Q=z"}},
 };
 

@@ -349,6 +349,27 @@ std::string breachtext() {
   return t;
 }
 
+// A fall that settles with no line change on the way: the 2732's VPP
+// recovery counts from when /G/VPP fell under VPP, not from the first
+// change after it has settled, so a data driver released 500 us after M2
+// and /E low 1 us later for the read back give no warning.
+TEST(eprom, SettledFallDatesTheVppRecovery) {
+  esocket s("2732");
+  s.progsetup();
+  s.l.vpp = upp::off;
+  s.apply();
+  s.l.mode = 2;
+  s.apply(50 * us);
+  s.l.mode = 0;
+  s.apply();
+  s.l.driving = false;
+  s.apply(5 * sim::eprom::supplyfall);
+  s.l.prog = false;
+  s.apply(us);
+  EXPECT_EQ(s.warnings(), 0u) << breachtext();
+  EXPECT_EQ(s.errors(), 0u) << breachtext();
+}
+
 // M2 switches the outside supply off: the VPP pin falls with the adapter's
 // time constant (100 us), from 25 V under a logic high after 253 us, and
 // is settled after 500 us. Until it is under a logic high the 2732's /E
