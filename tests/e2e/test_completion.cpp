@@ -50,9 +50,11 @@ std::string joined(const std::vector<std::string>& words) {
 }
 
 // The replies to the line of words, the last the one being completed, run
-// in dir with the script of the program that the first word names.
-std::set<std::string> complete(const std::vector<std::string>& words, const std::string& dir = "") {
-  std::string prog = words[0].substr(words[0].rfind('/') + 1);
+// in dir with the script installed for the program of the first word (by
+// default), or for another.
+std::set<std::string> complete(const std::vector<std::string>& words, const std::string& dir = "",
+                               std::string prog = "") {
+  if (prog.empty()) prog = words[0].substr(words[0].rfind('/') + 1);
   std::vector<std::string> args = {"--norc", "--noprofile", "-c", driver, "bash", script(prog)};
   args.insert(args.end(), words.begin(), words.end());
   options opt;
@@ -125,10 +127,17 @@ TEST(Completion, SwitchesOptionsValuesAndFilesAsTyped) {
       {{"veltro", "prog.bin", "/E", "/W", "n"}, {"notes.txt"}, {}, true},
       {{"veltro", "--sim-state", "=", "p"}, {"prog.bin", "prog.hex"}, {}, true},
       {{"veltro-eprom", "--sim-report=s"}, {"--sim-report=sub"}, {}, true},
+      // The editor: long options only, their values also as the next word.
+      {{"imagedit", "--c"}, {"--codepage=", "--compare=", "--chip="}, {}, true},
+      {{"imagedit", "--codepage", "=", "l"}, {"latin2"}, {}, true},
+      {{"imagedit", "--chip", "27C5"}, {"27C512"}, {}, true},
+      {{"imagedit", "--chip=at89c55"}, {"--chip=AT89C55", "--chip=AT89C55-5"}, {}, true},
+      {{"imagedit", "--compare", "p"}, {"prog.bin", "prog.hex"}, {}, true},
+      {{"imagedit", "/E"}, {}, {"/E"}, false},
   };
   for (const auto& l : lines) {
     SCOPED_TRACE(joined(l.words));
-    std::set<std::string> got = complete(l.words, d);
+    std::set<std::string> got = complete(l.words, d, "veltro");
     for (const auto& w : l.want)
       EXPECT_EQ(got.count(w), 1u) << "no " << w << " among:" << shown(got);
     for (const auto& w : l.nowant)
@@ -141,7 +150,7 @@ TEST(Completion, SwitchesOptionsValuesAndFilesAsTyped) {
 
 // Each program's file registers it; every long option its --help lists is
 // offered ("=" where a value follows); every switch offered on "/" and
-// every part offered for --sim-chip is one the program takes.
+// every part offered for --sim-chip or --chip is one the program takes.
 TEST(Completion, KeepsUpWithWhatEachProgramTakes) {
   ASSERT_FALSE(programs().empty());
   tempdir dir;
@@ -164,12 +173,13 @@ TEST(Completion, KeepsUpWithWhatEachProgramTakes) {
       EXPECT_EQ(names.count(name), 1u) << o << " offered, not in " << prog << " --help";
     }
 
-    if (names.count("--sim-chip")) {
-      for (const auto& part : complete({prog, "--sim-chip", "="}, dir.path())) {
-        piperesult r = runpiped(built(prog), {"--sim-chip=" + part, "--help"});
-        EXPECT_EQ(r.code, 0) << "--sim-chip=" << part << " refused: " << r.err;
+    for (const std::string opt : {"--sim-chip", "--chip"}) {
+      if (!names.count(opt)) continue;
+      for (const auto& part : complete({prog, opt, "="}, dir.path())) {
+        piperesult r = runpiped(built(prog), {opt + "=" + part, "--help"});
+        EXPECT_EQ(r.code, 0) << opt << "=" << part << " refused: " << r.err;
       }
-      EXPECT_NE(runpiped(built(prog), {"--sim-chip=27C999", "--help"}).code, 0);
+      EXPECT_NE(runpiped(built(prog), {opt + "=27C999", "--help"}).code, 0);
     }
 
     // A refused switch shows the usage screen; a taken one goes on to the
