@@ -140,6 +140,8 @@ void readsetup(uint32_t start) {
   }
 }
 
+}  // namespace
+
 // Programming, once per write: the 27C64, 27C128 and 27C256 stay at
 // 12.5 V throughout, the 27C512 and 2732 wait at 5 V for their pulses,
 // the 2716 takes the outside supply for the whole write.
@@ -192,6 +194,8 @@ void writesetup() {
       return;
   }
 }
+
+namespace {
 
 // One pulse of t units, from driving the data to releasing it. The
 // 27C512 gets 12.5 V only inside the pulse; after its final pulse Upp

@@ -37,6 +37,8 @@ void epromcheck(uint32_t end, walkkind kind);
 // The end of the write, the programmability test and the compare: the
 // data length, or the whole EPROM with /F.
 uint32_t workend();
+// The socket set up for the type's pulses, as a write begins.
+void writesetup();
 void epromblanktest();
 void epromwrite();
 void epromreadout();

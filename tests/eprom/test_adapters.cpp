@@ -1,14 +1,16 @@
 // The EPROMs on their adapters driven through the board's registers by
-// the line sequence of each type: the read walk, and pulse programming
-// with its read backs and final pulse, as the EPROM procedures give them.
-// Every type programs a pattern and reads it back without an error.
+// the EPROM procedures of each type: the read walk, and pulse programming
+// with its read backs and final pulse. Every type programs a pattern and
+// reads it back without an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/timebase.h"
-#include "simboard.h"
+#include "eprom/eprom.h"
+#include "tests/board/simboard.h"
 
 namespace {
 
@@ -23,14 +25,10 @@ struct pulseparams {
 // The high address line: the 27C256's A14 and the 27C512's A15 ride on prog.
 uint32_t boundary(int16_t t) { return t == t27c256 ? 0x4000 : t == t27c512 ? 0x8000 : 0; }
 
-// The EPROM edition's power-up: it never touches xt.
-void epromon() {
-  uccset();
-  upp5set();
-  progset();
-  pc::delayms(50);
-}
+uint8_t image[65536];
 
+// The EPROM procedures themselves on the simulated board: the read walk
+// and the pulse-programming write, with the write's pulse parameters.
 struct epromboard : simboard {
   int16_t t = 0;
   pulseparams pp;
@@ -40,111 +38,35 @@ struct epromboard : simboard {
     t = type;
     start(type, std::move(f), {sim::portkind::board, sim::portkind::none, sim::portkind::none,
                                sim::portkind::none}, chip);
+    rs.quiet = 1;
     attach();
   }
 
   std::vector<uint8_t> read(uint32_t from, uint32_t to) {
-    epromon();
-    dataoutres();
-    const uint32_t hi = boundary(t);
-    switch (t) {
-      case t27c64: case t27c128: progset(); setmode(0); xtres(); break;
-      case t27c256: if (from < hi) progres(); else progset(); setmode(0); xtres(); break;
-      case t27c512:
-        if (from < hi) progres(); else progset();
-        setmode(0); uppres(); xtres(); break;
-      case t2716: setmode(0); upp5set(); progres(); xtres(); break;
-      case t2732: setmode(0); uppres(); progres(); break;
-    }
-    std::vector<uint8_t> out;
-    for (uint32_t a = from; a < to; ++a) {
-      if (hi && a == hi) progset();
-      chain.chainaddr = static_cast<uint16_t>(a);
-      chainsend();
-      out.push_back(datain());
-    }
-    poweroff();
-    return out;
+    img.epromimage = image;
+    epromwalk(from, to, walkread);
+    img.epromimage = nullptr;
+    return std::vector<uint8_t>(image + from, image + to);
   }
 
-  void writesetup() {
-    epromon();
-    switch (t) {
-      case t27c64: case t27c128: setmode(0); xtset(); progset(); uccuppon(); break;
-      case t27c256: setmode(1); xtset(); progres(); uccuppon(); break;
-      case t27c512: setmode(0); xtset(); progres(); dev.upp5v = 1; uccuppon(); break;
-      case t2716: setmode(0); xtset(); progres(); uppoff(); setmode(2); pc::delayms(50); break;
-      case t2732: setmode(0); progset(); dev.upp5v = 1; uccuppon(); break;
-    }
-  }
+  // The write's set-up alone, as a run cut off there leaves the socket.
+  void writesetup() { ::writesetup(); }
 
-  void pulse(int32_t units, bool final) {
-    dataoutset();
-    switch (t) {
-      case t27c64: case t27c128: progres(); wait10us(units); progset(); break;
-      case t27c256: setmode(0); wait10us(units); setmode(1); break;
-      case t27c512:
-        dev.upp5v = 0; uppon(); xtres(); wait10us(units); xtset(); dev.upp5v = 1;
-        if (!final) uppoff();
-        break;
-      case t2716: progset(); wait10us(units); progres(); break;
-      case t2732:
-        uppoff(); setmode(2); wait10us(5); progres(); wait10us(units); progset(); setmode(0);
-        wait10us(50);
-        break;
-    }
-    dataoutres();
-  }
-
-  uint8_t readback(bool final) {
-    uint8_t b = 0;
-    switch (t) {
-      case t27c64: case t27c128: case t27c256: case t2716: xtres(); b = datain(); xtset(); break;
-      case t27c512:
-        if (final) uppoff();
-        xtres(); b = datain(); xtset();
-        if (final) { upp5set(); wait10us(5); }
-        break;
-      case t2732: progres(); b = datain(); progset(); break;
-    }
-    return b;
-  }
-
-  void writeend() {
-    switch (t) {
-      case t27c64: case t27c128: case t27c256: case t27c512: case t2732: uppres(); break;
-      case t2716: uppoff(); setmode(0); pc::delayms(50); break;
-    }
-    dataoutres();
-    poweroff();
-  }
-
-  // Pulse programming of image[0, n); false on the first byte that would
+  // Pulse programming of data[0, n); false on the first byte that would
   // not program.
-  bool write(const std::vector<uint8_t>& image) {
-    writesetup();
-    maxused = 0;
-    bool ok = true;
-    const uint32_t hi = boundary(t);
-    for (uint32_t a = 0; a < image.size() && ok; ++a) {
-      if (hi && a == hi) progset();
-      chain.chainaddr = static_cast<uint16_t>(a);
-      const uint8_t b = image[a];
-      if (b == 0xFF) continue;
-      setdata(b);
-      int n = 0;
-      while (n < pp.most) {
-        pulse(pp.length * 10, false);
-        const uint8_t r = readback(false);
-        ++n;
-        if (r == b) break;
-      }
-      maxused = std::max(maxused, n);
-      if (pp.factor) pulse(n * pp.length * pp.factor * 10, true);
-      ok = readback(true) == b;
-    }
-    writeend();
-    return ok;
+  bool write(const std::vector<uint8_t>& data) {
+    std::memset(image, 0xFF, sizeof image);
+    std::copy(data.begin(), data.end(), image);
+    img.epromimage = image;
+    ep.datalength = static_cast<uint32_t>(data.size());
+    ep.cycleok = 1;
+    rs.pulselength = static_cast<int16_t>(pp.length);
+    rs.maxpulses = static_cast<int16_t>(pp.most);
+    rs.lastpulsefactor = static_cast<int16_t>(pp.factor);
+    epromwrite();
+    img.epromimage = nullptr;
+    maxused = ep.maxused;
+    return ep.cycleok != 0;
   }
 };
 
