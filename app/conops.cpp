@@ -9,40 +9,22 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
-#include "platform/speaker.h"
+#include "platform/runkeys.h"
+#include "platform/sounds.h"
 #include "platform/timebase.h"
 #include "platform/winquery.h"
 
+// /Q silences both.
 void beep() {
-  if (rs.quiet) return;
-  pc::sound(2000);
-  pc::delayms(50);
-  pc::nosound();
+  if (!rs.quiet) pc::beep();
 }
 
-// A waiting key cuts the sweep short and is left for the next key read.
 void sweep(int count, int low, int high, int upstep, int downstep, int ms) {
-  if (rs.quiet) return;
-  for (int i = 0; i < count; i++) {
-    for (int hz = low; hz <= high; hz += upstep) {
-      pc::sound(static_cast<unsigned>(hz));
-      pc::delayms(static_cast<uint16_t>(ms));
-      if (pc::kbhit()) break;
-    }
-    for (int hz = high; hz >= low; hz -= downstep) {
-      pc::sound(static_cast<unsigned>(hz));
-      pc::delayms(static_cast<uint16_t>(ms));
-      if (pc::kbhit()) break;
-    }
-    if (pc::kbhit()) break;
-  }
-  pc::nosound();
+  if (!rs.quiet) pc::sweep(count, low, high, upstep, downstep, ms);
 }
 
 void esccheck() {
-  if (!pc::kbhit()) return;
-  if (pc::getch() != pc::esckey) return;
-  escstop();
+  if (pc::escwaiting()) escstop();
 }
 
 void escstop() {
@@ -51,22 +33,6 @@ void escstop() {
   pc::textattr(pc::blink | pc::lightgray);
   pc::cprintf("\a\n\rTERMINATED\n\r");
   removeexit(rcesc);
-}
-
-bool nokeycomes(uint64_t since) {
-  constexpr uint64_t secondns = 1000000000;
-  return pc::inputended() && pc::clockns() - since >= secondns;
-}
-
-// Holds the listing of differences on a key; ESC ends it.
-bool listingkey() {
-  if (!pc::kbhit()) return true;
-  int key = pc::getch();
-  if (key != pc::esckey) key = pc::getch();
-  if (key != pc::esckey) return true;
-  pc::textattr(pc::lightgray);
-  pc::cprintf("\rBreak\r\n");
-  return false;
 }
 
 void removeexit(int code) {

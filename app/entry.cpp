@@ -1,5 +1,6 @@
-// The programs' common entry: the machine options first (--sim, --help,
-// --version, --format, --fast, ...), then the DOS-style run on the chosen machine.
+// The programs' common entry: the edition's own options (--fast,
+// --format), then the machine's (--sim, --help, --version, ...), then the
+// DOS-style run on the chosen machine, in the platform's program frame.
 #include "app/entry.h"
 
 #include <cstdio>
@@ -11,46 +12,33 @@
 #include "app/settings.h"
 #include "loadfile/loadfile.h"
 #include "platform/machine.h"
-#include "platform/progexit.h"
-#include "platform/progname.h"
+#include "platform/progframe.h"
+
+namespace {
+
+bool takeown(int& argc, char** argv, std::string& msg) {
+  takefast(argc, argv);
+  return lf::takeformat(argc, argv, msg);
+}
+
+void help() {
+  usagetext();
+  std::fputs(pc::optionshelp(), stdout);
+  std::fputs(lf::formathelp(), stdout);
+  std::fputs(fasthelp(), stdout);
+}
+
+}  // namespace
 
 int programentry(int argc, char** argv) {
-  pc::setprogname(programname);
-  std::string msg;
-  takefast(argc, argv);
-  if (!lf::takeformat(argc, argv, msg)) {
-    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
-    return rcusage;
-  }
-  switch (pc::takeoptions(argc, argv, msg)) {
-    case pc::optresult::help:
-      usagetext();
-      std::fputs(pc::optionshelp(), stdout);
-      std::fputs(lf::formathelp(), stdout);
-      std::fputs(fasthelp(), stdout);
-      return 0;
-    case pc::optresult::version:
-      std::printf("%s %s\n", programname, version);
-      return 0;
-    case pc::optresult::error:
-      std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
-      return rcusage;
-    case pc::optresult::ok:
-      break;
-  }
-  if (!pc::platformstart(msg)) {
-    std::fprintf(stderr, "%s: %s\n", pc::progname(), msg.c_str());
-    pc::platformend();
-    return rcusage;
-  }
-  int code = rcok;
-  try {
-    programmain(argc, argv);
-  } catch (const pc::programend& e) {
-    code = e.code;
-  }
-  // The simulator's files that could not be written must not pass for a
-  // good run.
-  if (!pc::platformend() && code == rcok) code = rcfile;
-  return code;
+  const pc::programframe frame{.name = programname,
+                               .version = version,
+                               .board = sim::portkind::main,
+                               .takeown = takeown,
+                               .help = help,
+                               .run = programmain,
+                               .rcok = rcok,
+                               .rcusage = rcusage,
+                               .rcfile = rcfile};
+  return pc::runprogram(frame, argc, argv);
 }

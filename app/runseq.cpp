@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 
 // An EPROM fails by its blank test, its programmability test, its write
@@ -121,7 +122,7 @@ void verifypass() {
       pc::getch();
       pc::cprintf("\r            \r");
     }
-    if (!listingkey()) break;
+    if (!pc::listingkey()) break;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "catalog/catalog.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 
 namespace {
@@ -110,7 +111,7 @@ void addresswalk() {
 // after a second: the next key read gets ESC.
 void livedisplay() {
   const uint64_t since = pc::clockns();
-  while (!pc::keywaiting() && !nokeycomes(since)) {
+  while (!pc::keywaiting() && !pc::nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);

@@ -13,6 +13,7 @@
 #include "catalog/catalog.h"
 #include "image/image.h"
 #include "platform/console.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 
 devicestate chip;
@@ -78,7 +79,7 @@ void waitready() {
   const uint64_t since = pc::clockns();
   while (!readyin()) {
     esccheck();
-    if (nokeycomes(since)) escstop();
+    if (pc::nokeycomes(since)) escstop();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "image/image.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 
 epromstate ep;
@@ -404,7 +405,7 @@ void epromcheck(uint32_t end, walkkind kind) {
         pc::cprintf("\r            \r");
       }
     }
-    if (!listingkey()) return;
+    if (!pc::listingkey()) return;
     from = ep.failaddr + 1;
   }
 }

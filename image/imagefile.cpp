@@ -10,10 +10,7 @@ namespace imagefile {
 bool readtext(const char* name, std::string& text) {
   pc::binfile f;
   if (!f.open(name, pc::openmode::read)) return false;
-  text.clear();
-  for (int b; text.size() <= lf::maxtext && (b = f.getbyte()) >= 0;)
-    text.push_back(static_cast<char>(b));
-  f.close();
+  text = pc::readtext(f, lf::maxtext);
   return true;
 }
 

@@ -137,4 +137,11 @@ bool binfile::close() {
   return ok;
 }
 
+std::string readtext(binfile& f, std::size_t most) {
+  std::string text;
+  for (int b; text.size() <= most && (b = f.getbyte()) >= 0;) text.push_back(static_cast<char>(b));
+  f.close();
+  return text;
+}
+
 }  // namespace pc

@@ -43,4 +43,8 @@ class binfile {
   off_t oldlength_ = -1;  // appended: the length to cut back to on a failure
 };
 
+// The rest of an open file as text, at most most + 1 bytes of it (so that
+// a longer file is seen as such); the file is closed.
+std::string readtext(binfile& f, std::size_t most);
+
 }  // namespace pc

@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/progname.h"
 #include "platform/hostpc.h"
 #include "platform/iorecordspace.h"
 #include "platform/progexit.h"
+#include "platform/progname.h"
 
 namespace pc {
 

@@ -3,6 +3,7 @@
 #include "small/at89.h"
 
 #include "platform/console.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 #include "small/conops.h"
 #include "small/image.h"
@@ -26,7 +27,7 @@ void waitready() {
   const uint64_t since = pc::clockns();
   while (!readyin()) {
     esccheck();
-    if (nokeycomes(since)) escstop();
+    if (pc::nokeycomes(since)) escstop();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
+#include "platform/switchnumber.h"
 #include "small/settings.h"
 
 namespace kandip {
@@ -15,22 +16,8 @@ runsettings rs;
 
 namespace {
 
-// The number after a switch letter as atoi reads it (leading blanks, a
-// sign, digits up to the first non-digit), kept in 16 bits: 32768 and up
-// read as negative.
-int16_t switchnumber(const char* s) {
-  while (std::isspace(static_cast<unsigned char>(*s))) s++;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') s++;
-  uint16_t v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*s)); s++)
-    v = static_cast<uint16_t>(v * 10 + (*s - '0'));
-  if (negative) v = static_cast<uint16_t>(-v);
-  return static_cast<int16_t>(v);
-}
-
 void takeswitch(const char* arg) {
-  int16_t n = arg[1] ? switchnumber(arg + 2) : 0;
+  int16_t n = arg[1] ? pc::switchnumber(arg + 2) : 0;
   if (n < 0) usagescreen();
   switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
     case '1':

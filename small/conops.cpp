@@ -8,7 +8,8 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
-#include "platform/speaker.h"
+#include "platform/runkeys.h"
+#include "platform/sounds.h"
 #include "platform/timebase.h"
 #include "small/port.h"
 #include "small/settings.h"
@@ -25,34 +26,8 @@ void socketoff() {
 
 }  // namespace
 
-void beep() {
-  pc::sound(2000);
-  pc::delayms(50);
-  pc::nosound();
-}
-
-// A waiting key cuts the sweep short and is left for the next key read.
-void sweep(int count, int low, int high, int upstep, int downstep, int ms) {
-  for (int i = 0; i < count; i++) {
-    for (int hz = low; hz <= high; hz += upstep) {
-      pc::sound(static_cast<unsigned>(hz));
-      pc::delayms(static_cast<uint16_t>(ms));
-      if (pc::kbhit()) break;
-    }
-    for (int hz = high; hz >= low; hz -= downstep) {
-      pc::sound(static_cast<unsigned>(hz));
-      pc::delayms(static_cast<uint16_t>(ms));
-      if (pc::kbhit()) break;
-    }
-    if (pc::kbhit()) break;
-  }
-  pc::nosound();
-}
-
 void esccheck() {
-  if (!pc::kbhit()) return;
-  if (pc::getch() != pc::esckey) return;
-  escstop();
+  if (pc::escwaiting()) escstop();
 }
 
 void escstop() {
@@ -61,11 +36,6 @@ void escstop() {
   pc::textattr(pc::blink | pc::lightgray);
   pc::cprintf("\a\n\rTERMINATED\n\r");
   removeexit(rcesc);
-}
-
-bool nokeycomes(uint64_t since) {
-  constexpr uint64_t secondns = 1000000000;
-  return pc::inputended() && pc::clockns() - since >= secondns;
 }
 
 // The LED is lit again when the program ends.

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 #include "small/conops.h"
 #include "small/port.h"
@@ -67,7 +68,7 @@ void hwtest() {
   // The key that ends the display stays in the terminal for whoever reads
   // next. At the end of standard input it stops after a second.
   const uint64_t since = pc::clockns();
-  while (!pc::keywaiting() && !nokeycomes(since)) {
+  while (!pc::keywaiting() && !pc::nokeycomes(since)) {
     int r = readyin();
     uint8_t d = datain();
     pc::outprintf("\rDATA In: %02x   READY: %1d", d, r);

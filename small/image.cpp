@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/progname.h"
 #include "platform/keyboard.h"
+#include "platform/progname.h"
 #include "small/conops.h"
 #include "small/settings.h"
 
@@ -43,11 +43,7 @@ namespace {
 std::string filetext() {
   pc::binfile f;
   openinput(f);
-  std::string text;
-  for (int b; text.size() <= lf::maxtext && (b = f.getbyte()) >= 0;)
-    text.push_back(static_cast<char>(b));
-  f.close();
-  return text;
+  return pc::readtext(f, lf::maxtext);
 }
 
 // Records fill the buffer at their addresses, FFh where the file has

@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/progexit.h"
+#include "platform/runkeys.h"
 #include "platform/timebase.h"
 #include "small/at89.h"
 #include "small/conops.h"
@@ -78,17 +79,6 @@ void presencecheck() {
   pc::progexit(rcfail);
 }
 
-// Holds the listing of differences on a key; ESC ends it. True to go on.
-bool listingkey() {
-  if (!pc::kbhit()) return true;
-  int key = pc::getch();
-  if (key != pc::esckey) key = pc::getch();
-  if (key != pc::esckey) return true;
-  pc::textattr(pc::lightgray);
-  pc::cprintf("\rBreak\r\n");
-  return false;
-}
-
 void compare() {
   if (!rs.dowrite) loadforcompare(worklength());
   uint16_t n = worklength();
@@ -113,7 +103,7 @@ void compare() {
       pc::cprintf("\rAny key...\r");
       pc::getch();
     }
-    if (!listingkey()) break;
+    if (!pc::listingkey()) break;
   }
 }
 
