@@ -12,9 +12,13 @@
 // simulated time of a full erase, write and verify (1 us per port access,
 // as on a real port) with --fast and without, over the physical floor:
 // every byte's typical write cycle of 1.2 ms and the 10 ms erase pulse.
-// veltro-eprom: a full 27C256 write and compare of a random image at the
-// default pulses on real time, and a 27C512 erased test, write and compare
-// of 64 KB on virtual time, the same way.
+// veltro-eprom: on real time every EPROM type's write and compare with
+// and without --fast, against its nominal line sequence; on virtual time a
+// 27C512 erased test, write and compare of 64 KB in wall-clock time on a
+// pipe and on a pseudo-terminal, and every type's simulated time with and
+// without --fast and with the quick (27C) or 50 ms (2716, 2732) pulses,
+// over its floor (the pulse time the cells needed and the data sheets'
+// set-up and hold at each pulse) and over the default run.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -221,6 +225,77 @@ void fastrow(const char* label, const std::string& program, const std::string& d
               label, fast, fast / floor, floor, plain, plain / floor, plain / fast);
 }
 
+// One EPROM run on virtual time: erased test, write and compare of the
+// whole part with a random image. Its simulated seconds (1 us per port
+// access, as on a real port, and its waits) and its floor: the pulse time
+// the simulated cells needed with this algorithm, plus the data sheets'
+// 2 us set-up and 2 us hold at each pulse.
+struct epromtime {
+  double simulated, floor;
+  double pulses;
+};
+
+epromtime epromvirtual(const std::string& dir, const char* chip, const char* dswitch,
+                       std::size_t size, const std::vector<std::string>& pulses, bool fast) {
+  std::string img = dir + "/e.bin", rep = dir + "/e.report", state = dir + "/e.state";
+  writerandom(img, size);
+  std::filesystem::remove(state);
+  std::filesystem::remove(state + ".meta");
+  std::vector<std::string> args = {VELTRO_EPROM_BIN, img, "/E", "/W", "/C", "/Q", dswitch, "--sim",
+                                   "--sim-time=virtual", std::string("--sim-chip=") + chip,
+                                   "--sim-erased", "--sim-state=" + state, "--sim-report=" + rep};
+  args.insert(args.end(), pulses.begin(), pulses.end());
+  if (fast) args.push_back("--fast");
+  runseconds(args, "  ");
+  auto r = readreport(rep);
+  if (r["errors"] != 0) {
+    std::fprintf(stderr, "%s: %.0f errors\n", chip, r["errors"]);
+    std::exit(1);
+  }
+  return {(r["accesses"] + r["waitus"]) * 1e-6, (r["pulseus"] + 4 * r["pulses"]) * 1e-6,
+          r["pulses"]};
+}
+
+// Every EPROM type on virtual time: without --fast, with it, and with the
+// quick pulses (27C parts) or the 50 ms pulse (2716, 2732) with it.
+void epromrows(const std::string& dir) {
+  struct part {
+    const char* chip;
+    const char* dswitch;
+    std::size_t size;
+    bool cmos;
+  } parts[] = {{"27C64", "/D64", 8192, true},     {"27C128", "/D128", 16384, true},
+               {"27C256", "/D256", 32768, true},  {"27C512", "/D512", 65536, true},
+               {"2716", "/D16", 2048, false},     {"2732", "/D32", 4096, false}};
+  std::printf("\nveltro-eprom, virtual time, erased test, write and compare of a random image "
+              "of the whole part:\nsimulated s, over the floor (the pulses the cells needed, "
+              "2 us set-up and hold each), over the default run\n");
+  const std::vector<std::string> quick = {"/X1", "/Y25", "/Z0"}, nmos = {"/X500", "/Y1", "/Z0"};
+  for (const part& p : parts) {
+    const epromtime plain = epromvirtual(dir, p.chip, p.dswitch, p.size, {}, false);
+    const epromtime fast = epromvirtual(dir, p.chip, p.dswitch, p.size, {}, true);
+    std::printf("%-7s default pulses:         %8.2f s  %5.2f of its floor, pulses/byte %.2f\n",
+                p.chip, plain.simulated, plain.simulated / plain.floor,
+                plain.pulses / double(p.size));
+    std::printf("%-7s default pulses --fast:  %8.2f s  %5.2f of its floor  %.3f of the default "
+                "(target <= 0.6 on the 27C parts)\n",
+                p.chip, fast.simulated, fast.simulated / fast.floor,
+                fast.simulated / plain.simulated);
+    const std::vector<std::string>& other = p.cmos ? quick : nmos;
+    const char* name = p.cmos ? "/X1 /Y25 /Z0" : "/X500 /Y1 /Z0";
+    const epromtime o = epromvirtual(dir, p.chip, p.dswitch, p.size, other, false);
+    const epromtime of = epromvirtual(dir, p.chip, p.dswitch, p.size, other, true);
+    std::printf("%-7s %-13s:          %8.2f s  %5.2f of its floor  %.3f of the default, "
+                "pulses/byte %.2f\n",
+                p.chip, name, o.simulated, o.simulated / o.floor, o.simulated / plain.simulated,
+                o.pulses / double(p.size));
+    std::printf("%-7s %-13s --fast:   %8.2f s  %5.3f of its floor  %.3f of the default%s\n",
+                p.chip, name, of.simulated, of.simulated / of.floor,
+                of.simulated / plain.simulated,
+                p.cmos ? " (target <= 0.2)" : " (target: within 1.05 of the pulse time)");
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -258,13 +333,30 @@ int main() {
             rep, access);
   }
 
-  {
-    std::string img = dir + "/c256.bin", rep = dir + "/c256.report";
-    writerandom(img, 32768);
-    realrun("27C256", {VELTRO_EPROM_BIN, img, "/W", "/C", "/Q", "/D256", "--sim",
-                       "--sim-time=real", "--sim-chip=27C256", "--sim-erased",
-                       "--sim-state=" + dir + "/c256.state", "--sim-report=" + rep},
-            rep, access);
+  // veltro-eprom on real time, every type with and without --fast: the
+  // 27C parts 2 KB of a random image at the default pulses, the 2716 and
+  // 2732 256 bytes at their 50 ms pulse.
+  struct eprompart {
+    const char* chip;
+    const char* dswitch;
+    std::size_t size;
+    bool nmos;
+  } eproms[] = {{"27C64", "/D64", 2048, false},  {"27C128", "/D128", 2048, false},
+                {"27C256", "/D256", 2048, false}, {"27C512", "/D512", 2048, false},
+                {"2716", "/D16", 256, true},      {"2732", "/D32", 256, true}};
+  for (const auto& e : eproms) {
+    for (bool fast : {false, true}) {
+      std::string img = dir + "/e.bin", rep = dir + "/e.report";
+      writerandom(img, e.size);
+      std::filesystem::remove(dir + "/e.state");
+      std::vector<std::string> args = {VELTRO_EPROM_BIN, img, "/W", "/C", "/Q", e.dswitch,
+                                       "--sim", "--sim-time=real",
+                                       std::string("--sim-chip=") + e.chip, "--sim-erased",
+                                       "--sim-state=" + dir + "/e.state", "--sim-report=" + rep};
+      if (e.nmos) args.insert(args.end(), {"/X500", "/Y1", "/Z0"});
+      if (fast) args.push_back("--fast");
+      realrun(fast ? std::string(e.chip) + " --fast" : std::string(e.chip), args, rep, access);
+    }
   }
 
   std::string img = dir + "/c55.bin";
@@ -300,6 +392,7 @@ int main() {
   fastrow("AT89C52", VELTRO_BIN, dir, "AT89C52", "/D4", 8192);
   fastrow("AT89C55", VELTRO_BIN, dir, "AT89C55", "/D7", 20480);
   fastrow("veltro-eprom AT89C2051", VELTRO_EPROM_BIN, dir, "AT89C2051", "/D2", 2048);
+  epromrows(dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

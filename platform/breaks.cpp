@@ -115,6 +115,7 @@ void servicecheck() {
   if (contpending) {
     contpending = 0;
     kbdreraw();
+    conresumed();
   }
   if (ending) {
     if (breakpending || termpending) latesignal = true;

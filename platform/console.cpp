@@ -2,11 +2,15 @@
 // file descriptor 1, colours as ANSI SGR sequences on a terminal (sent only
 // when the rendition changes), none at all when the output is redirected.
 // Writing never waits for a slow reader (a pager, a full pipe) except at
-// conflush, which the key waits and the exit call with the socket off.
+// conflush, which the key waits and the exit call with the socket off:
+// descriptor 1 is non-blocking for the run, its flags put back at the end.
+// Text is pushed at most once a millisecond, so a progress line costs no
+// system call on any kind of output.
 #include "platform/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,28 +46,53 @@ struct consolestate {
   std::string out;        // bytes not yet written to fd 1
   bool stalled = false;   // the output took not all of them
   std::string scratch;    // text after translation
-  uint64_t pushedat = 0;  // host ns of the last push to a terminal
+  uint64_t pushedat = 0;  // host ns of the last timed push
+  bool modeset = false;   // fd 1 made non-blocking for the run (or found so)
+  int savedflags = -1;    // its flags before, when the run changed them
+  dev_t dev = 0;          // the file they belong to
+  ino_t ino = 0;
 };
 
 consolestate con;
 bool exithook = false;
 
-// One write that never waits: the descriptor is non-blocking for the
-// length of the call only, since its open file may be shared with the
-// shell or a pipeline. The number of bytes taken, 0 when none fit now, -1
-// when the output is gone (a closed pipe, a full disk).
-ssize_t writenow(const char* p, std::size_t n) {
+// Descriptor 1 non-blocking, once: its open file may be shared with the
+// shell (a terminal) or a pipeline, so the flags it had go back at
+// conrestore.
+void nonblocking() {
+  if (con.modeset) return;
+  con.modeset = true;
   const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  const bool toggle = flags >= 0 && !(flags & O_NONBLOCK);
-  if (toggle) ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  if (flags < 0 || (flags & O_NONBLOCK)) return;
+  struct stat st;
+  if (::fstat(STDOUT_FILENO, &st) != 0) return;
+  if (::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  con.savedflags = flags;
+  con.dev = st.st_dev;
+  con.ino = st.st_ino;
+}
+
+// The flags back, on the file they came from (descriptor 1 may have been
+// put elsewhere since).
+void blockingagain() {
+  struct stat st;
+  if (con.savedflags >= 0 && ::fstat(STDOUT_FILENO, &st) == 0 && st.st_dev == con.dev &&
+      st.st_ino == con.ino)
+    ::fcntl(STDOUT_FILENO, F_SETFL, con.savedflags);
+  con.savedflags = -1;
+  con.modeset = false;
+}
+
+// One write that never waits. The number of bytes taken, 0 when none fit
+// now, -1 when the output is gone (a closed pipe, a full disk).
+ssize_t writenow(const char* p, std::size_t n) {
+  nonblocking();
   ssize_t k;
   do {
     k = ::write(STDOUT_FILENO, p, n);
   } while (k < 0 && errno == EINTR);
-  const int err = errno;
-  if (toggle) ::fcntl(STDOUT_FILENO, F_SETFL, flags);
   if (k >= 0) return k;
-  return err == EAGAIN || err == EWOULDBLOCK ? 0 : -1;
+  return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 
 // Writes what the output takes now; the rest stays buffered.
@@ -168,7 +197,9 @@ std::string sgrfor(int attr, bool blinkmode) {
 
 void coninit() {
   conflush();
+  blockingagain();
   con.terminal = ::isatty(STDOUT_FILENO) == 1;
+  nonblocking();
   con.blinkmode = true;
   con.cursorhidden = false;
   con.attr = lightgray;
@@ -183,6 +214,20 @@ void conrestore() {
     con.cursorhidden = false;
   }
   conflush();
+  blockingagain();
+}
+
+// After a stop the shell may have made the shared terminal blocking again.
+void conresumed() {
+  if (!con.modeset) return;
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK)) return;
+  if (::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0 || con.savedflags >= 0) return;
+  struct stat st;
+  if (::fstat(STDOUT_FILENO, &st) != 0) return;
+  con.savedflags = flags;
+  con.dev = st.st_dev;
+  con.ino = st.st_ino;
 }
 
 void textattr(int attr) { con.attr = attr; }
@@ -246,12 +291,12 @@ void normalcursor() {
 
 void setblink(bool on) { con.blinkmode = on; }
 
-// A terminal shows at most a thousand pushes a second anyway; each costs
-// system calls, and a READY wait or a virtual-time run asks for one per
-// byte.
+// A terminal shows at most a thousand pushes a second anyway, and a pipe
+// or a file is read in pieces; each push is a system call, and a READY
+// wait or a virtual-time run asks for one per byte.
 void conpush() {
   if (con.out.empty()) return;
-  if (con.terminal && con.out.size() < pushsize) {
+  if (con.out.size() < pushsize) {
     const uint64_t t = hostns();
     if (t - con.pushedat < 1000000) return;
     con.pushedat = t;

@@ -29,6 +29,7 @@ void normalcursor();
 void setblink(bool on);         // video BIOS 1003h: attribute bit 7 blinks
 void conpush();                 // write what the output takes now, never wait
 void conflush();                // write it all, waiting for the reader
+void conresumed();              // after SIGCONT: the output non-blocking again
 bool conisterminal();
 
 }  // namespace pc

@@ -20,10 +20,15 @@ constexpr std::string_view fasttext = "95-105 us, 0.95-1.05 ms or 2.85-78.75 ms"
 constexpr std::string_view fast64text = "95-105 us, 0.475-0.525 ms, 0.95-1.05 ms or 2.85-78.75 ms";
 constexpr std::string_view nmostext = "45-55 ms";
 
-// Most 27C cells take within one quick pulse or a few; a 1 ms pulse
-// programs most bytes, some need two or three. The NMOS parts need tens
-// of ms: one 50 ms pulse does it, 1 ms pulses need the final pulse.
-constexpr std::array<needband, 3> cmosneed{{{0.80, 50, 400}, {0.97, 400, 1200}, {1.0, 1200, 2400}}};
+// The 27C cells after ST's M27C256B and M27C512 sheets: "100 us/byte
+// typical" with the 100 us pulses of their quick-pulse algorithm, which
+// gives a byte up to 25 of them. So 98.5% of the bits take under one quick
+// pulse (about 90% of the bytes of a random image program with one, 1.3
+// pulses a byte on average), a tail of bits up to 2.4 ms, within the 25
+// pulses; a 1 ms pulse programs nearly every byte, a few take two or
+// three. The NMOS parts need tens of ms: one 50 ms pulse does it, 1 ms
+// pulses need the final pulse.
+constexpr std::array<needband, 3> cmosneed{{{0.985, 30, 90}, {0.997, 90, 600}, {1.0, 600, 2400}}};
 constexpr std::array<needband, 3> nmosneed{{{0.5, 10000, 20000}, {0.9, 20000, 30000},
                                             {1.0, 30000, 40000}}};
 

@@ -211,6 +211,8 @@ void eprom::endpulse(uint64_t t) {
   pulsed_ = true;
   pulseend_ = t;
   const uint64_t w = t - pulseat_;
+  ++pulses_;
+  pulsens_ += w;
   charge(w);
   if (pulsecut_) return;
   for (const window& win : part_.pulses)
@@ -412,6 +414,8 @@ void eprom::report(reportstate& r) const {
   r.upp = vpp > 0 ? v : "off";
   r.extvpp = pins_.ext;
   r.damaged = state_.damaged();
+  r.pulses = pulses_;
+  r.pulsens = pulsens_;
 }
 
 }  // namespace sim

@@ -106,6 +106,8 @@ class eprom final : public chip {
   uint32_t pulseaddr_ = 0;
   uint8_t pulsedata_ = 0xFF;
   double pulserate_ = 1;
+  uint64_t pulses_ = 0;               // pulses ended so far, for the report
+  uint64_t pulsens_ = 0;              // and their lengths
   bool pulsed_ = false;               // pulseend_ is valid
   uint64_t pulseend_ = 0;
   bool deadwarned_ = false;           // a dead pulse already said so at this level

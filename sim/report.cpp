@@ -24,14 +24,16 @@ bool writereport(const std::string& path, const reportstate& r, const breachlog&
                r.led ? "on" : "off", r.tones, r.chip.c_str(), r.damaged ? "yes" : "no");
   std::fprintf(f,
                "accesses=%llu\nloops=%llu\ndelayms=%llu\nwaitus=%llu\nnominalus=%llu\n"
-               "readyus=%llu\nbusypolls=%llu\n",
+               "readyus=%llu\nbusypolls=%llu\npulses=%llu\npulseus=%llu\n",
                static_cast<unsigned long long>(r.accesses),
                static_cast<unsigned long long>(r.passes),
                static_cast<unsigned long long>(r.delayms),
                static_cast<unsigned long long>(r.waitns / 1000),
                static_cast<unsigned long long>(r.nominalns / 1000),
                static_cast<unsigned long long>(r.readyns / 1000),
-               static_cast<unsigned long long>(r.busypolls));
+               static_cast<unsigned long long>(r.busypolls),
+               static_cast<unsigned long long>(r.pulses),
+               static_cast<unsigned long long>(r.pulsens / 1000));
   for (const breach& b : log.lines())
     std::fprintf(f, "%s: %.1f us: %s\n", b.error ? "error" : "warning",
                  static_cast<double>(b.t) / 1000.0, b.text.c_str());

@@ -22,6 +22,8 @@ struct reportstate {
   uint64_t nominalns = 0;
   uint64_t readyns = 0;
   uint64_t busypolls = 0;
+  uint64_t pulses = 0;       // an EPROM's programming pulses
+  uint64_t pulsens = 0;      // and their lengths added up
   std::string chip = "none";
 };
 

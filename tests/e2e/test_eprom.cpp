@@ -667,12 +667,13 @@ std::vector<std::string> maxtlines(const std::string& text) {
 }
 
 // Two chips in one run (R at READY): the longest pulse count starts at 0
-// for each write. The first, erased, has bytes that need several pulses;
-// the second is the same chip again, already programmed, where every byte
-// reads back after the first.
+// for each write. The first, erased, has bytes that need several quick
+// pulses; the second is the same chip again, already programmed, where
+// every byte reads back after the first.
 TEST_F(Eprom, MaxTimeIsPerChip) {
   writefile(file("prog.bin"), pattern(300, 16));
-  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64"}, {"--sim-erased"}));
+  ptyrun p(program, args("27C64", {file("prog.bin"), "/W", "/C", "/D64", "/X1", "/Y25", "/Z0"},
+                         {"--sim-erased"}));
   ASSERT_TRUE(p.waitfor("Insert IC"));
   p.send(" ");
   ASSERT_TRUE(p.waitfor("READY.")) << p.text();
@@ -682,8 +683,8 @@ TEST_F(Eprom, MaxTimeIsPerChip) {
   EXPECT_EQ(p.finish(), 0);
   const std::vector<std::string> maxt = maxtlines(p.text());
   ASSERT_EQ(maxt.size(), 2u) << p.text();
-  EXPECT_NE(maxt[0], "Max t: 1.0 ms") << "some byte of an erased chip needs more than one pulse";
-  EXPECT_EQ(maxt[1], "Max t: 1.0 ms") << maxt[0];
+  EXPECT_NE(maxt[0], "Max t: 0.1 ms") << "some byte of an erased chip needs more than one pulse";
+  EXPECT_EQ(maxt[1], "Max t: 0.1 ms") << maxt[0];
   EXPECT_EQ(p.text().find("Expected"), std::string::npos) << p.text();
   expectclean();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,14 +17,25 @@
 #include "platform/sgr.h"
 #include "test_console_fds.h"
 
-// The test program is linked with write wrapped: every write to standard
-// output is counted here.
+// The test program is linked with write and fcntl wrapped: every write to
+// standard output and every change of its flags is counted here.
 std::atomic<unsigned> stdoutwrites{0};
+std::atomic<unsigned> stdoutsetfl{0};
 
 extern "C" ssize_t __real_write(int fd, const void* p, size_t n);
 extern "C" ssize_t __wrap_write(int fd, const void* p, size_t n) {
   if (fd == STDOUT_FILENO) ++stdoutwrites;
   return __real_write(fd, p, n);
+}
+
+extern "C" int __real_fcntl(int fd, int cmd, ...);
+extern "C" int __wrap_fcntl(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  const long arg = va_arg(ap, long);
+  va_end(ap);
+  if (fd == STDOUT_FILENO && cmd == F_SETFL) ++stdoutsetfl;
+  return __real_fcntl(fd, cmd, arg);
 }
 
 namespace {
@@ -109,6 +121,48 @@ TEST_F(ConsoleTerminal, PushedAtMostOncePerMillisecond) {
     lines += line;
   }
   EXPECT_EQ(text, "\x1b[0;37mgo" + lines);
+}
+
+// Progress lines on a pipe as fast as a virtual-time run makes them: at
+// most one write a millisecond (and one per 4 KB of text), every line
+// there in order; the descriptor made non-blocking once at start, never
+// around a write, and its flags back as they were at the end.
+TEST(ConsolePipeWrites, AtMostOncePerMillisecondModeSetOnce) {
+  using clock = std::chrono::steady_clock;
+  fdtest::pipepair p;
+  const int flags = ::fcntl(p.w, F_GETFL);
+  fdtest::redirect out{STDOUT_FILENO, p.w};
+  pc::coninit();
+  EXPECT_TRUE(::fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK);
+  const unsigned writes = stdoutwrites, setfl = stdoutsetfl;
+  const auto t0 = clock::now();
+  std::string lines;
+  for (unsigned a = 0; a < 2000; ++a) {
+    pc::cprintf("\rAddress: %04Xh", a);
+    pc::conpush();
+    char line[16];
+    std::snprintf(line, sizeof line, "\rAddress: %04Xh", a);
+    lines += line;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t0);
+  EXPECT_LE(stdoutwrites - writes, unsigned(ms.count()) + 1 + lines.size() / 4096);
+  EXPECT_EQ(stdoutsetfl, setfl);
+  pc::conrestore();
+  EXPECT_EQ(::fcntl(STDOUT_FILENO, F_GETFL), flags);
+  out.restore();
+  EXPECT_EQ(p.drain(), lines);
+}
+
+// The terminal's open file is the shell's too: blocking again after the
+// run, as it was before.
+TEST_F(ConsoleTerminal, FlagsBackAsTheShellHadThem) {
+  const int flags = ::fcntl(pty.slave, F_GETFL);
+  EXPECT_TRUE(::fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK);
+  pc::cputs("x");
+  pc::conrestore();
+  EXPECT_EQ(::fcntl(pty.slave, F_GETFL) & ~O_NONBLOCK, flags & ~O_NONBLOCK);
+  EXPECT_FALSE(::fcntl(pty.slave, F_GETFL) & O_NONBLOCK);
+  EXPECT_EQ(seen(), "\x1b[0;37mx\x1b[0m");
 }
 
 TEST_F(ConsoleTerminal, BlinkBitIgnoredWithBlinkModeOff) {

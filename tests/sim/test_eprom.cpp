@@ -199,30 +199,35 @@ TEST(eprom, HighAddressOnProg) {
 class parts : public ::testing::TestWithParam<const char*> {};
 
 // Pulses clear only the bits whose data bit is 0, and the time adds up
-// across pulses; the needs differ from cell to cell.
+// across pulses; the needs differ from cell to cell. A 27C part takes one
+// 100 us quick pulse for most bytes, more for a few, never more than the
+// algorithm's 25; three 1 ms pulses program any byte.
 TEST_P(parts, PulsesChargeCellsBitByBit) {
   esocket s(GetParam());
   const bool nmos = s.p.extv > 0;
-  const uint64_t w = nmos ? 50 * ms : 1 * ms;
+  const uint64_t w = nmos ? 50 * ms : 100 * us;
   s.progsetup();
-  int most = 0, several = 0;
-  for (uint32_t a = 0; a < 64; ++a) {
-    const int n = s.programbyte(a, static_cast<uint8_t>(a * 37 + 1), w);
+  int most = 0, several = 0, slow = 0;
+  for (uint32_t a = 0; a < 256; ++a) {
+    const int n = s.programbyte(a, static_cast<uint8_t>(a * 37 + 1), w, 25);
     most = std::max(most, n);
     several += n > 1;
+    if (!nmos) slow = std::max(slow, s.programbyte(a + 256, static_cast<uint8_t>(a * 37 + 1), ms));
   }
   if (nmos) {
     EXPECT_EQ(most, 1) << "one 50 ms pulse programs any cell";
   } else {
-    EXPECT_LE(most, 3) << "three 1 ms pulses program any cell";
+    EXPECT_LE(most, 25) << "the quick-pulse algorithm's limit";
     EXPECT_GT(several, 0);
+    EXPECT_LT(several, 256 / 5) << "one quick pulse a byte, typically";
+    EXPECT_LE(slow, 3) << "three 1 ms pulses program any cell";
   }
   // 1s never come back: F0h, then 0Fh, gives 00h; FFh changes nothing.
-  EXPECT_LE(s.programbyte(100, 0xF0, w), 3);
+  EXPECT_LE(s.programbyte(1000, 0xF0, w), 25);
   for (int n = 0; n < 3; ++n) s.pulse(0x0F, w);
   for (int n = 0; n < 3; ++n) s.pulse(0xFF, w);
   EXPECT_EQ(s.verify(), 0x00);
-  EXPECT_EQ(s.state.mem()[100], 0x00);
+  EXPECT_EQ(s.state.mem()[1000], 0x00);
   EXPECT_EQ(s.errors(), 0u);
 }
 
@@ -248,7 +253,7 @@ TEST_P(nmosparts, ShortPulsesNeedTheFinalPulse) {
 
 // weak=4: every cell needs four times as long; stuck bits never program.
 TEST_P(parts, WeakAndStuckCells) {
-  const uint64_t w = sim::findeprom(GetParam())->extv > 0 ? 50 * ms : 1 * ms;
+  const uint64_t w = sim::findeprom(GetParam())->extv > 0 ? 50 * ms : 100 * us;
   int pulses = 0, weakpulses = 0;
   {
     esocket healthy(GetParam());
