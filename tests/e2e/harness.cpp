@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,10 +147,14 @@ bool inkeyread(pid_t pid) {
   if (!(f >> word[0] >> word[1] >> word[2] >> word[3])) return false;  // "running"
   unsigned long long v[4];
   for (int k = 0; k < 4; ++k) v[k] = std::strtoull(word[k].c_str(), nullptr, 0);
-  constexpr unsigned long long sys_poll = 7, sys_ppoll = 271;
-  // poll's timeout is an int: -1 shows as its 32 bits.
-  bool forever = (v[0] == sys_poll && static_cast<int>(v[3]) == -1) ||
-                 (v[0] == sys_ppoll && v[3] == 0);
+  // poll's timeout is an int: -1 shows as its 32 bits. Some architectures
+  // have ppoll alone.
+#ifdef SYS_poll
+  const bool pollforever = v[0] == SYS_poll && static_cast<int>(v[3]) == -1;
+#else
+  const bool pollforever = false;
+#endif
+  bool forever = pollforever || (v[0] == SYS_ppoll && v[3] == 0);
   if (!forever || v[2] != 1) return false;
   pollfd pfd{};
   int mem = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
