@@ -15,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/settings.h"
@@ -27,17 +28,18 @@
 #include "platform/progexit.h"
 #include "sim/machine.h"
 #include "tests/resetstate.h"
+#include "tests/testkit.h"
 
 namespace apptest {
 
 class apptest : public ::testing::Test {
  public:
+  std::unique_ptr<testkit::tempfolder> folder;
   std::string dir;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/veltro-app-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    folder = std::make_unique<testkit::tempfolder>("veltro-app");
+    dir = folder->path.string();
     marked = 0;
     resetstate();
     std::fflush(stdout);
@@ -68,7 +70,7 @@ class apptest : public ::testing::Test {
     pc::kbdinit();
     // The failure messages went to the captured output too.
     if (HasFailure()) std::fputs(contents(path("stdout")).c_str(), stderr);
-    std::filesystem::remove_all(dir);
+    folder.reset();
   }
 
   // A fresh simulated PC on virtual time, its report in the test's folder.
@@ -93,12 +95,7 @@ class apptest : public ::testing::Test {
   // The program end's code, or -1 when fn returned.
   template <class F>
   static int endcode(F fn) {
-    try {
-      fn();
-    } catch (const pc::programend& e) {
-      return e.code;
-    }
-    return -1;
+    return testkit::endcode(fn);
   }
 
   // Everything written to standard output since the last mark.
@@ -122,13 +119,10 @@ class apptest : public ::testing::Test {
     return at == std::string::npos ? ~0u : static_cast<unsigned>(std::atoi(r.c_str() + at + 6));
   }
 
-  static std::string contents(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  static std::string contents(const std::string& name) { return testkit::readfile(name); }
 
   static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testkit::writefile(name, bytes);
   }
 
  private:

@@ -22,12 +22,7 @@ class conops : public apptest {
   }
   // The report line key=value of the simulated machine, once ended.
   std::string report(const char* key) {
-    std::string r = contents(path("report"));
-    std::string k = std::string("\n") + key + "=";
-    size_t at = ("\n" + r).find(k);
-    if (at == std::string::npos) return "?";
-    size_t from = at + k.size() - 1;
-    return r.substr(from, r.find('\n', from) - from);
+    return testkit::reportvalue(contents(path("report")), key, "?");
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/progexit.h"
+#include "tests/testkit.h"
 
 // Runs f with standard output captured; code is the program end's code, or
 // -1 when f returns.
@@ -14,12 +15,7 @@ template <typename F>
 std::string captured(F f, int& code) {
   pc::conflush();
   testing::internal::CaptureStdout();
-  code = -1;
-  try {
-    f();
-  } catch (const pc::programend& e) {
-    code = e.code;
-  }
+  code = testkit::endcode(f);
   pc::conflush();
   return testing::internal::GetCapturedStdout();
 }

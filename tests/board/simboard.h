@@ -23,25 +23,17 @@
 #include "platform/machine.h"
 #include "sim/machine.h"
 #include "tests/resetstate.h"
+#include "tests/testkit.h"
 
 struct simboard {
-  std::filesystem::path dir;
-  std::filesystem::path statefile, reportfile;
+  testkit::tempfolder folder{"veltro-board"};
+  std::filesystem::path dir = folder.path;
+  std::filesystem::path statefile = dir / "chip.bin", reportfile = dir / "report.txt";
   std::filesystem::path tracefile;   // a VCD trace of the run when set before start
   bool realtime = false;             // the machine on real time when set before start
   bool up = false;
 
-  simboard() {
-    char tmpl[] = "/tmp/veltro-board-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    statefile = dir / "chip.bin";
-    reportfile = dir / "report.txt";
-  }
-  ~simboard() {
-    stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  ~simboard() { stop(); }
 
   // Starts the machine with the part of the row of the device type (or
   // another chip) and puts the programmer's state where the start-up
@@ -87,32 +79,19 @@ struct simboard {
   }
 
   std::vector<uint8_t> memory() const {
-    std::ifstream f(statefile, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-  }
-
-  static std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    const std::string bytes = testkit::readfile(statefile);
+    return {bytes.begin(), bytes.end()};
   }
 
   // The lock line of the chip's state, e.g. "1,2".
   std::string locks() const {
-    std::istringstream in(slurp(statefile.string() + ".meta"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("lock=", 0) == 0) return line.substr(5);
-    return "?";
+    return testkit::reportvalue(testkit::readfile(statefile.string() + ".meta"), "lock", "?");
   }
 
   // The report's value for a key such as "errors".
   std::string report(const std::string& key) const {
-    std::istringstream in(slurp(reportfile));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    return "?";
+    return testkit::reportvalue(testkit::readfile(reportfile), key, "?");
   }
 
-  std::string reporttext() const { return slurp(reportfile); }
+  std::string reporttext() const { return testkit::readfile(reportfile); }
 };

@@ -40,7 +40,7 @@ TEST_P(fastsequences, DataSheetTiming) {
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
   EXPECT_EQ(sb.report("warnings"), "0") << sb.reporttext();
   const std::vector<std::string> got = 
-      timedlines(simboard::slurp(sb.tracefile), since, socketlines);
+      timedlines(testkit::readfile(sb.tracefile), since, socketlines);
   std::string all;
   for (const auto& l : got) all += "      \"" + l + "\",\n";
   EXPECT_EQ(got, GetParam().lines) << all;

@@ -168,19 +168,6 @@ bool inkeyread(pid_t pid) {
 
 const char* programpath() { return VELTRO_BIN; }
 
-tempdir::tempdir() {
-  char tmpl[] = "/tmp/veltro-e2e-XXXXXX";
-  if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-}
-
-tempdir::~tempdir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string tempdir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
 std::vector<std::string> simoptions(const tempdir& dir) {
   return {"--sim", "--sim-time=virtual", "--sim-state=" + dir.file("chip.bin")};
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/testkit.h"
+
 namespace e2e {
 
 // Generous: the tests run under the sanitizers on a loaded machine. A
@@ -26,15 +28,12 @@ const char* programpath();
 // A fresh directory under /tmp, removed with its contents at the end.
 class tempdir {
  public:
-  tempdir();
-  ~tempdir();
-  tempdir(const tempdir&) = delete;
-  tempdir& operator=(const tempdir&) = delete;
   const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const;
+  std::string file(std::string_view name) const { return folder_.file(name); }
 
  private:
-  std::string path_;
+  testkit::tempfolder folder_{"veltro-e2e"};
+  std::string path_ = folder_.path.string();
 };
 
 // The machine options of a run on the simulator, virtual time, with its

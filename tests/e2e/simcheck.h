@@ -12,8 +12,8 @@
 
 namespace e2e {
 
-std::string readfile(const std::string& path);
-void writefile(const std::string& path, const std::string& bytes);
+using testkit::readfile;
+using testkit::writefile;
 bool exists(const std::string& path);
 
 struct simreport {

@@ -28,6 +28,13 @@ struct partinfo {
   std::size_t size;
 };
 
+// Every AT89C part of the main edition's table.
+constexpr partinfo at89parts[] = {
+    {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
+    {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
+    {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
+};
+
 class Run : public simrun {};
 
 TEST_F(Run, TypicalRunProgramsVerifiesAndLocks) {
@@ -462,12 +469,7 @@ TEST_F(Run, ForceAllGenerateAndChecksum) {
 
 // At default settings no part sees a breach that would fail or harm it.
 TEST_F(Run, DefaultTimingIsCleanOnEveryDevice) {
-  const partinfo parts[] = {
-      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
-      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
-      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
-  };
-  for (const auto& part : parts) {
+  for (const auto& part : at89parts) {
     SCOPED_TRACE(part.chip);
     ::remove(state().c_str());
     ::remove(meta().c_str());
@@ -486,14 +488,9 @@ TEST_F(Run, DefaultTimingIsCleanOnEveryDevice) {
 // both editions, without a single breach at the pins, and in far less of
 // the machine's time than the original's waits.
 TEST_F(Run, FastTimingIsCleanOnEveryDevice) {
-  const partinfo parts[] = {
-      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
-      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
-      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
-  };
   const std::string programs[] = {programpath(), VELTRO_EPROM_BIN};
   for (const auto& program : programs) {
-    for (const auto& part : parts) {
+    for (const auto& part : at89parts) {
       // The EPROM edition's table has no AT89C4051.
       if (program != programpath() && std::string(part.chip) == "AT89C4051") continue;
       SCOPED_TRACE(program + " " + part.chip);
@@ -556,14 +553,9 @@ TEST_F(Run, FastWaitsAreNeverShortOnRealTime) {
 // long: a run on any part, the 5 V-programming ones included, ends without
 // a single warning, and a wrong Upp level or a short set-up would show.
 TEST_F(Run, NoPortPauseRunsWithoutAnyWarning) {
-  const partinfo parts[] = {
-      {"AT89C1051", "/D1", 1024},  {"AT89C2051", "/D2", 2048},  {"AT89C4051", "/D15", 4096},
-      {"AT89C51", "/D3", 4096},    {"AT89C52", "/D4", 8192},    {"AT89C51-5", "/D5", 4096},
-      {"AT89C52-5", "/D6", 8192},  {"AT89C55", "/D7", 20480},   {"AT89C55-5", "/D8", 20480},
-  };
   std::string image = pattern(64, 2);
   writefile(file("p.bin"), image);
-  for (const auto& part : parts) {
+  for (const auto& part : at89parts) {
     SCOPED_TRACE(part.chip);
     ::remove(state().c_str());
     ::remove(meta().c_str());

@@ -15,32 +15,20 @@
 #include "editor/actions.h"
 #include "editor/imagefile.h"
 #include "editor/texts.h"
+#include "tests/testkit.h"
 
 using namespace ed;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct scratch {
-  fs::path dir;
-  scratch() {
-    char tmpl[] = "/tmp/imagedit-test-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-  }
-  ~scratch() { fs::remove_all(dir); }
-  std::string file(const char* name) const { return (dir / name).string(); }
+struct scratch : testkit::tempfolder {
+  const fs::path& dir = path;
+  scratch() : tempfolder("imagedit-test") {}
 };
 
-void writefile(const std::string& name, const std::string& data) {
-  std::ofstream(name, std::ios::binary) << data;
-}
-
-std::string readfile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::readfile;
+using testkit::writefile;
 
 // The largest file this process may write, until the end of the scope.
 struct filelimit {

@@ -209,7 +209,7 @@ TEST(eprompulses, TwentyFiveVoltsDamageA2732A) {
   EXPECT_NE(b.report("errors"), "0");
   EXPECT_EQ(b.report("damaged"), "yes");
   EXPECT_NE(b.reporttext().find("over the 2732A's absolute maximum of 22.0 V"), std::string::npos);
-  EXPECT_NE(simboard::slurp(b.statefile.string() + ".meta").find("damaged=1"), std::string::npos);
+  EXPECT_NE(testkit::readfile(b.statefile.string() + ".meta").find("damaged=1"), std::string::npos);
 }
 
 // The VCD code of a signal, from its $var line.
@@ -255,7 +255,7 @@ TEST_P(epromreport, VppPinInTheReportAndEveryPinInTheTrace) {
   EXPECT_EQ(b.report("damaged"), "no");
   EXPECT_EQ(b.report("errors"), "0") << b.reporttext();
 
-  const std::string vcd = simboard::slurp(b.tracefile);
+  const std::string vcd = testkit::readfile(b.tracefile);
   for (const char* pin : {"VCC", r.vpp, "outside_supply", "A", "Q"})
     EXPECT_NE(vcdcode(vcd, pin), "") << pin;
   for (const char* pin : r.controls) EXPECT_NE(vcdcode(vcd, pin), "") << pin;

@@ -94,7 +94,7 @@ TEST(epromwrite, The2732PulseWithItsWaits) {
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
   static constexpr const char* pins[] = {"Ucc", "Upp", "M2", "data_driver", "PROG",
                                          "outside_supply", "nG_VPP_20", "data_bus"};
-  const std::vector<std::string> got = timedlines(simboard::slurp(sb.tracefile), since, pins);
+  const std::vector<std::string> got = timedlines(testkit::readfile(sb.tracefile), since, pins);
   std::string all;
   for (const auto& l : got) all += "      \"" + l + "\",\n";
   const std::vector<std::string> expected = {
@@ -163,7 +163,7 @@ TEST(epromwrite, FastPulsesOnRealTimeAreNeverShort) {
     const std::string vppis = std::string(" ") + p.vpp + "=";
     double at = 0, from = -1, volts = 0;
     int pulses = 0;
-    for (const std::string& l : timedlines(simboard::slurp(sb.tracefile), since, names)) {
+    for (const std::string& l : timedlines(testkit::readfile(sb.tracefile), since, names)) {
       at += std::stod(l.substr(1));
       if (const size_t v = l.find(vppis); v != std::string::npos)
         volts = std::stod(l.substr(v + vppis.size()));

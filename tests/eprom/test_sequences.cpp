@@ -297,7 +297,7 @@ std::string fastwrite(int16_t type, int16_t x, int16_t y, int16_t z, uint64_t& s
   EXPECT_EQ(sb.memory().at(0), 0x00);
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
   EXPECT_EQ(sb.report("warnings"), "0") << sb.reporttext();
-  return simboard::slurp(sb.tracefile);
+  return testkit::readfile(sb.tracefile);
 }
 
 class epromfast : public ::testing::TestWithParam<fastrow> {};

@@ -11,24 +11,17 @@
 #include <vector>
 
 #include "image/imagefile.h"
+#include "tests/testkit.h"
 
 namespace {
 
 struct imagefiles : ::testing::Test {
-  std::filesystem::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/veltro-imagefile-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const char* name) const { return (dir / name).string(); }
+  testkit::tempfolder dir{"veltro-imagefile"};
+  std::string path(const char* name) const { return dir.file(name); }
   void put(const char* name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    testkit::writefile(path(name), bytes);
   }
-  std::string get(const char* name) const {
-    std::ifstream f(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-  }
+  std::string get(const char* name) const { return testkit::readfile(path(name)); }
 };
 
 TEST_F(imagefiles, RawReadStopsAtTheCapacity) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "loadfile/loadfile.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -23,27 +24,17 @@ using lf::format;
 
 class loadfile : public ::testing::Test {
  protected:
-  std::string dir;
+  testkit::tempfolder folder{"veltro-loadfile"};
+  std::string dir = folder.path.string();
 
-  void SetUp() override {
-    char tmpl[] = "/tmp/veltro-loadfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    lf::resetformat();
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    lf::resetformat();
-  }
+  void SetUp() override { lf::resetformat(); }
+  void TearDown() override { lf::resetformat(); }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
-  static std::string contents(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  static std::string contents(const std::string& name) { return testkit::readfile(name); }
   static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testkit::writefile(name, bytes);
   }
 
   static const char* bfd(format fmt) { return fmt == format::ihex ? "ihex" : "srec"; }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -40,23 +41,15 @@ class filelimit {
 
 class Files : public ::testing::Test {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/veltro-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  testkit::tempfolder folder{"veltro-files"};
+  std::string dir = folder.path.string();
   std::string path(const char* name) const { return dir + "/" + name; }
   std::size_t entries() const {
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++n;
     return n;
   }
-  static std::string contents(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  static std::string contents(const std::string& name) { return testkit::readfile(name); }
 };
 
 TEST_F(Files, SizeOfRegularFilesOnly) {

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/progexit.h"
 #include "test_console_fds.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ class Breaks : public ::testing::Test {
     pc::setbreakhandler(nullptr);
     pc::setterminatehandler(nullptr);
   }
-  static int endcode() {
-    try {
-      pc::servicecheck();
-    } catch (const pc::programend& e) {
-      return e.code;
-    }
-    return -1;
-  }
+  static int endcode() { return testkit::endcode(pc::servicecheck); }
 };
 
 TEST_F(Breaks, HandlerRunsAtTheServiceCallOnce) {
@@ -145,12 +139,7 @@ TEST_F(Breaks, ConsoleKeyAndFileCallsAreServiceCalls) {
   const auto ends = [](auto call) {
     pc::setbreakhandler(onbreak);  // a new run after the last one ended
     std::raise(SIGINT);
-    try {
-      call();
-    } catch (const pc::programend& e) {
-      return e.code == 4;
-    }
-    return false;
+    return testkit::endcode(call) == 4;
   };
   EXPECT_TRUE(ends([] { pc::cputs("x"); }));
   EXPECT_TRUE(ends([] { pc::cprintf("%d", 1); }));

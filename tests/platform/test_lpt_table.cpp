@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/lpttable.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 
 class faketree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "lpttreeXXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    root = t;
-    fs::create_directories(root / "dev");
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { fs::create_directories(root / "dev"); }
 
   void write(const fs::path& rel, const std::string& text) {
     fs::create_directories((root / rel).parent_path());
@@ -43,7 +38,8 @@ class faketree : public ::testing::Test {
     fs::create_directories(root / dir);
     if (!base.empty()) write(dir / "base-addr", base);
   }
-  fs::path root;
+  testkit::tempfolder folder{"lpttree"};
+  fs::path root = folder.path;
 };
 
 // The table as the program finds it: every port opened and then claimed,

@@ -16,6 +16,7 @@
 #include "platform/timebase.h"
 #include "sim/machine.h"
 #include "sim/pit.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ namespace fs = std::filesystem;
 class onsim : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "platsimXXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir = t;
     cfg.virtualtime = true;
     cfg.statefile = (dir / "chip.bin").string();
     cfg.reportfile = (dir / "report.txt").string();
@@ -34,7 +32,6 @@ class onsim : public ::testing::Test {
   void TearDown() override {
     pc::detachsim();
     sim::stop();
-    fs::remove_all(dir);
   }
   void bringup() {
     std::string err;
@@ -44,12 +41,10 @@ class onsim : public ::testing::Test {
   std::string report() {
     pc::detachsim();
     sim::stop();
-    std::ifstream in(cfg.reportfile);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testkit::readfile(cfg.reportfile);
   }
-  fs::path dir;
+  testkit::tempfolder folder{"platsim"};
+  fs::path dir = folder.path;
   sim::config cfg;
 };
 
@@ -149,10 +144,9 @@ TEST_F(onsim, DeviceChosenRefusesAnUnknownPart) {
 // runs it, never with the raised rights.
 TEST(SetuidRun, SimulatorFilesBelongToTheUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to stand in for a setuid program";
-  std::string t = (fs::temp_directory_path() / "platsuidXXXXXX").string();
-  ASSERT_NE(mkdtemp(t.data()), nullptr);
-  const fs::path dir = t;
-  ASSERT_EQ(chmod(t.c_str(), 0777), 0);
+  const testkit::tempfolder folder{"platsuid"};
+  const fs::path& dir = folder.path;
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
   constexpr uid_t user = 65534;
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -178,7 +172,6 @@ TEST(SetuidRun, SimulatorFilesBelongToTheUser) {
     EXPECT_EQ(stat((dir / name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_uid, user) << name;
   }
-  fs::remove_all(dir);
 }
 
 TEST(OffSimulator, DeviceChosenDoesNothing) {

@@ -11,34 +11,13 @@
 #include <string>
 
 #include "sim/machine.h"
+#include "tests/testkit.h"
 
 namespace simtest {
 
-struct tempdir {
-  std::filesystem::path path;
-  tempdir() {
-    char tmpl[] = "/tmp/veltro-simtest-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~tempdir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The value of key=... in a report.
-inline std::string reportvalue(const std::string& report, const std::string& key) {
-  std::istringstream in(report);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  return "";
-}
+using tempdir = testkit::tempfolder;
+using testkit::readfile;
+using testkit::reportvalue;
 
 // The port registers, written as a person would by hand.
 struct lpt {
@@ -106,7 +85,7 @@ struct machinetest : ::testing::Test {
   }
   std::string finish() {
     sim::stop();
-    report = slurp(cfg.reportfile);
+    report = readfile(cfg.reportfile);
     return report;
   }
 };

@@ -179,7 +179,7 @@ TEST_P(family, LockBits) {
   s.poweroff();
   EXPECT_EQ(s.read(1)[0], 0xFF);
   EXPECT_EQ(s.read(1, 0, s.pins20() ? 0 : 0x30)[0], 0x1E);
-  EXPECT_NE(simtest::slurp(s.state.path() + ".meta").find("lock=1,2\n"), std::string::npos);
+  EXPECT_NE(simtest::readfile(s.state.path() + ".meta").find("lock=1,2\n"), std::string::npos);
   // Lock bit 3 exists on the 40-pin parts only and changes nothing here.
   s.poweron();
   s.program(5);
@@ -193,7 +193,7 @@ TEST_P(family, LockBits) {
   s.writebyte(0, 0x12);
   s.poweroff();
   EXPECT_EQ(s.read(1)[0], 0x12);
-  EXPECT_NE(simtest::slurp(s.state.path() + ".meta").find("lock=\n"), std::string::npos);
+  EXPECT_NE(simtest::readfile(s.state.path() + ".meta").find("lock=\n"), std::string::npos);
   EXPECT_EQ(s.errors(), 0u);
 }
 

@@ -202,13 +202,13 @@ TEST_F(faulttest, ReportListsBreachesWithTimes) {
 
 TEST_F(faulttest, StateFileCreatedErasedAndWrittenAtOnce) {
   start();
-  const std::string image = simtest::slurp(cfg.statefile);
+  const std::string image = simtest::readfile(cfg.statefile);
   EXPECT_EQ(image, std::string(2048, '\xFF'));
-  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
+  EXPECT_EQ(simtest::readfile(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
   write({0x42});
-  EXPECT_EQ(simtest::slurp(cfg.statefile)[0], '\x42');   // while running
+  EXPECT_EQ(simtest::readfile(cfg.statefile)[0], '\x42');   // while running
   lockbit1();                                  // reaches .meta at once
-  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
+  EXPECT_EQ(simtest::readfile(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
   finish();
   // The next run finds the byte and the lock.
   start();
@@ -224,11 +224,11 @@ TEST_F(faulttest, ErasedStartClearsTheKeptChip) {
   write({0x42, 0x00});
   lockbit1();
   finish();
-  ASSERT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
+  ASSERT_EQ(simtest::readfile(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=1\n");
   cfg.erased = true;
   start();
-  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(2048, '\xFF'));
-  EXPECT_EQ(simtest::slurp(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
+  EXPECT_EQ(simtest::readfile(cfg.statefile), std::string(2048, '\xFF'));
+  EXPECT_EQ(simtest::readfile(cfg.statefile + ".meta"), "chip=AT89C2051\nlock=\n");
   EXPECT_EQ(read(2), (std::vector<uint8_t>{0xFF, 0xFF}));
   finish();
 
@@ -247,7 +247,7 @@ TEST_F(faulttest, ErasedStartClearsTheKeptChip) {
   EXPECT_EQ(simtest::reportvalue(report, "damaged"), "yes");
   cfg.erased = true;
   start("27C64");
-  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(8192, '\xFF'));
+  EXPECT_EQ(simtest::readfile(cfg.statefile), std::string(8192, '\xFF'));
   EXPECT_TRUE(sim::socketeprom()->damaged());
 }
 
@@ -287,10 +287,10 @@ TEST_F(faulttest, WrongSizeRefusedUntouched) {
   EXPECT_FALSE(sim::start(cfg, err));
   EXPECT_NE(err.find("1000"), std::string::npos) << err;
   EXPECT_NE(err.find("2048"), std::string::npos) << err;
-  EXPECT_EQ(simtest::slurp(cfg.statefile), std::string(1000, 'x'));
+  EXPECT_EQ(simtest::readfile(cfg.statefile), std::string(1000, 'x'));
   EXPECT_FALSE(sim::running());
   // The refused run leaves its report all the same: an empty socket, off.
-  const std::string r = simtest::slurp(cfg.reportfile);
+  const std::string r = simtest::readfile(cfg.reportfile);
   EXPECT_EQ(simtest::reportvalue(r, "chip"), "none") << r;
   EXPECT_EQ(simtest::reportvalue(r, "errors"), "0") << r;
   EXPECT_EQ(simtest::reportvalue(r, "ucc"), "0") << r;
@@ -337,7 +337,7 @@ TEST_F(faulttest, TraceIsVcd) {
   start();
   write({0x01});
   finish();
-  const std::string vcd = simtest::slurp(cfg.tracefile);
+  const std::string vcd = simtest::readfile(cfg.tracefile);
   EXPECT_EQ(vcd.rfind("$timescale 1 ns $end\n", 0), 0u);
   for (const char* name : {" Ucc ", " Upp ", " M1 ", " M4 ", " LED ", " data_driver ", " XT ",
                            " PROG ", " data_bus ", " address ", " READY ", " RST ",
@@ -369,7 +369,7 @@ TEST_F(faulttest, TraceDeclaresAChipInsertedLater) {
   ASSERT_TRUE(sim::insertdefault("AT89C2051", err)) << err;
   write({0x01});
   finish();
-  const std::string vcd = simtest::slurp(cfg.tracefile);
+  const std::string vcd = simtest::readfile(cfg.tracefile);
   const std::string head = "$enddefinitions $end\n#0\n";
   const size_t defs = vcd.find(head);
   ASSERT_NE(defs, std::string::npos);

@@ -20,6 +20,7 @@
 #include "small/settings.h"
 #include "sim/machine.h"
 #include "tests/keyinput.h"
+#include "tests/testkit.h"
 
 namespace smalltest {
 
@@ -57,14 +58,7 @@ class recording {
 using ::keyinput;
 
 // The exit code a piece of the program ends with, or -1 when it returns.
-inline int endcode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::programend& e) {
-    return e.code;
-  }
-  return -1;
-}
+using testkit::endcode;
 
 // The board as the socket sees it, rebuilt from the register writes: the
 // control latch and the data latch load when their clock bit goes from 1

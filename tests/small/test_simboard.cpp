@@ -20,6 +20,7 @@
 #include "sim/inspect.h"
 #include "small/at89.h"
 #include "smalltest.h"
+#include "tests/testkit.h"
 
 namespace {
 
@@ -27,18 +28,12 @@ using sim::portkind;
 
 class smallsim : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  testkit::tempfolder folder{"kandip-sim"};
+  std::filesystem::path dir = folder.path;
   bool up = false;
 
-  void SetUp() override {
-    char tmpl[] = "/tmp/kandip-sim-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    smalltest::resetstate();
-  }
-  void TearDown() override {
-    stop();
-    std::filesystem::remove_all(dir);
-  }
+  void SetUp() override { smalltest::resetstate(); }
+  void TearDown() override { stop(); }
 
   void start(std::array<portkind, 4> ports, sim::faults f = {}, const char* chip = "AT89C2051") {
     sim::config cfg;
@@ -63,8 +58,8 @@ class smallsim : public ::testing::Test {
   void onlpt(int n) { kandip::setports(pc::biosword(static_cast<uint16_t>(0x08 + 2 * (n - 1)))); }
 
   std::vector<uint8_t> memory() const {
-    std::ifstream f(dir / "chip.bin", std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::string bytes = testkit::readfile(dir / "chip.bin");
+    return {bytes.begin(), bytes.end()};
   }
 };
 
@@ -185,10 +180,8 @@ TEST_F(smallsim, procedureson2051) {
   const auto mem = memory();
   ASSERT_GE(mem.size(), 64u);
   for (int a = 0; a < 64; ++a) EXPECT_EQ(mem[a], static_cast<uint8_t>(a * 7 + 3)) << a;
-  std::ifstream meta(dir / "chip.bin.meta");
-  std::stringstream m;
-  m << meta.rdbuf();
-  EXPECT_NE(m.str().find("lock=1,2"), std::string::npos) << m.str();
+  const std::string meta = testkit::readfile(dir / "chip.bin.meta");
+  EXPECT_NE(meta.find("lock=1,2"), std::string::npos) << meta;
 }
 
 // The byte steps as first written: Upp falls while PROG is still low, the
