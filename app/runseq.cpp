@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
@@ -37,17 +38,40 @@ bool chipfailed() {
 namespace {
 
 // Y/N after a warning: anything but Y ends the run.
+// After the answer, detail (when given) says on standard error what the
+// question was about.
 void askcontinue(const char* question, int count, int low, int high, int up, int down,
-                 int ms) {
+                 int ms, const std::string& detail = "") {
   pc::textattr(pc::lightred);
   pc::cprintf("%s", question);
   pc::textattr(pc::lightgray);
   sweep(count, low, high, up, down, ms);
   int key = pc::getch();
+  if (!detail.empty()) pc::reasonline(detail);
   if (std::toupper(key) != 'Y') {
+    pc::resultreason(detail.empty() ? "a question answered no" : "type mismatch: " + detail);
     pc::cprintf("TERMINATED\r\n");
     removeexit(rcusage);
   }
+}
+
+// "1Eh 51h FFh (AT89C51)": the bytes, and the parts that answer with them.
+std::string signaturetext(uint32_t sig) {
+  std::string text = pc::resulttext("%02Xh %02Xh %02Xh", (sig >> 16) & 0xFF, (sig >> 8) & 0xFF,
+                                    sig & 0xFF);
+  int count;
+  const devicerow* rows = catalogrows(count);
+  std::string parts;
+  for (int i = 0; i < count; i++)
+    if (!iseprom(rows[i].fam) && rows[i].expectedsig == sig)
+      parts += (parts.empty() ? "" : " or ") + std::string(rows[i].part);
+  return parts.empty() ? text : text + " (" + parts + ")";
+}
+
+// What the socket answered against what the row expects.
+std::string mismatchtext(uint32_t found) {
+  if (found == 0xFFFFFF || found == 0) return "no answer: is the socket empty?";
+  return "found " + signaturetext(found) + ", expected " + signaturetext(expectedsig());
 }
 
 void startup(int argc, char** argv) {
@@ -63,11 +87,13 @@ void startup(int argc, char** argv) {
   calibrate();
   pc::setblink(true);
   parsecommandline(argc, argv);
+  pc::resultpart(rowoftype(dev.devicetype)->part);
 
   std::string msg;
   if (!pc::devicechosen(rowoftype(dev.devicetype)->part, msg)) {
     pc::conflush();
     std::fprintf(stderr, "%s\n", msg.c_str());
+    pc::resultreason(msg);
     pc::progexit(rcusage);
   }
 }
@@ -88,11 +114,13 @@ void conflicts() {
   if (rs.doread && rs.docompare) {
     pc::textattr(pc::lightred);
     pc::cprintf("\aError !   Cannot read and compare simultaneously\n\n\r");
+    pc::resultreason("cannot read and compare at once");
     pc::progexit(rcusage);
   }
   if (rs.doread && rs.dowrite) {
     pc::textattr(pc::lightred);
     pc::cprintf("\aError !   Cannot read and write simultaneously\n\n\r");
+    pc::resultreason("cannot read and write at once");
     pc::progexit(rcusage);
   }
 }
@@ -104,9 +132,11 @@ void verifypass() {
   readpass();
   pc::cprintf("\rComparing            \r\n");
   uint16_t n = rs.forceall ? dev.devicesize : img.datalength;
+  uint32_t first = 0, differences = 0;
   for (uint32_t a = 0; a < n; a++) {
     pc::cprintf("\rAddress: %04Xh", a);
     if (img.imagebuffer[a] == img.readbuffer[a]) continue;
+    if (differences++ == 0) first = a;
     pc::textattr(pc::lightred);
     pc::cprintf("\rAddress: %04Xh", a);
     pc::cprintf(":   Expected: %02Xh Found: %02Xh\r\n", img.imagebuffer[a], img.readbuffer[a]);
@@ -124,12 +154,18 @@ void verifypass() {
     }
     if (!pc::listingkey()) break;
   }
+  if (differences == 0)
+    pc::resultdone("verified");
+  else
+    pc::resultfailed(pc::resulttext("compare at %04Xh (%u difference%s)", first, differences,
+                                    differences == 1 ? "" : "s"));
 }
 
 // One programming cycle: erase, load and write, verify. True when the
 // verify pass asks for another cycle.
 bool programmingcycle() {
   run.comperror = 0;
+  pc::resultclear();
   if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
@@ -137,6 +173,7 @@ bool programmingcycle() {
     pc::textattr(pc::yellow);
     pc::cprintf("Erasing\r\n");
     chiperase();
+    pc::resultdone("erased");
   }
   esccheck();
   if (rs.dowrite) {
@@ -144,6 +181,8 @@ bool programmingcycle() {
     pc::textattr(pc::lightmagenta);
     pc::cprintf("\rWriting - programming\r\n");
     writepass();
+    pc::resultdone(pc::resulttext("%u bytes written",
+                                  rs.forceall ? dev.devicesize : img.datalength));
   }
   esccheck();
   if (rs.docompare) {
@@ -172,13 +211,16 @@ void lockbits() {
     writelock(1);
     writelock(2);
     writelock(3);
+    pc::resultdone(is20pin() ? "lock bits 1, 2 written" : "lock bits 1, 2, 3 written");
   } else if (rs.dolock2) {
     pc::cprintf("\rWriting PROGRAM LOCK BIT 2\r\n");
     writelock(1);
     writelock(2);
+    pc::resultdone("lock bits 1, 2 written");
   } else if (rs.dolock1) {
     pc::cprintf("\rWriting LOCK 1\r\n");
     writelock(1);
+    pc::resultdone("lock bit 1 written");
   }
   esccheck();
 }
@@ -188,6 +230,7 @@ void readtofile() {
   pc::cprintf("\rReading\r\n");
   readpass();
   saveimage(img.readbuffer, dev.devicesize);
+  pc::resultdone(pc::resulttext("%u bytes read into %s", dev.devicesize, rs.filename));
 }
 
 void showsignature() {
@@ -197,6 +240,8 @@ void showsignature() {
   unsigned long sig = chip.devicesig;
   pc::cprintf("\rSignature: 0%02lXh 0%02lXh 0%02lXh\r\n", sig >> 16, (sig >> 8) & 0xFF,
               sig & 0xFF);
+  pc::resultdone(pc::resulttext("signature %02lXh %02lXh %02lXh", sig >> 16, (sig >> 8) & 0xFF,
+                                sig & 0xFF));
 }
 
 void typecheck() {
@@ -204,7 +249,7 @@ void typecheck() {
   readsignature();
   if (chip.devicesig != expectedsig())
     askcontinue("\r\nType of device doesn't match, continue anyway (Y/N) ?\r\n", 1, 300,
-                3000, 100, 100, 10);
+                3000, 100, 100, 10, mismatchtext(chip.devicesig));
 }
 
 // One AT89C part: type check, programming cycles, lock bits, read to
@@ -247,6 +292,11 @@ void programmain(int argc, char** argv) {
   fillbuffers();
   portinit();
   if (rs.hwtest) {
+    if (pc::batchmode()) {
+      pc::resultreason("the hardware test (/H) needs someone at the board, not --batch");
+      pc::reasonline(pc::outcome.reason);
+      pc::progexit(rcusage);
+    }
     hwtest();
     pc::progexit(rcok);
   }

@@ -11,6 +11,7 @@
 #include "platform/ioport.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
+#include "platform/outcome.h"
 
 // The board ties data bit 3 (pin 5) to Busy (pin 11), which the port reads
 // inverted: a present, powered board answers 1 with status bit 7 at 0 and
@@ -55,6 +56,7 @@ void portline() {
   if (rs.portnumber != 0) return;
   pc::textattr(pc::lightred);
   pc::cprintf("\a\r\nCann't find LPT port with programmer !  Abort...\r\n");
+  pc::resultreason("no LPT port with the programmer");
   pc::textattr(pc::lightgray);
   pc::progexit(rcusage);
 }
@@ -79,6 +81,7 @@ void hwcheck() {
   if (boardcheck()) return;
   pc::textattr(pc::lightred);
   pc::cprintf("\nHW error, check connecting and power supply.\n\r");
+  pc::resultreason("the programmer does not answer (HW error)");
   sweep(1, 300, 3000, 100, 100, 10);
   removeexit(rcfile);
 }

@@ -13,6 +13,7 @@
 #include "catalog/catalog.h"
 #include "image/image.h"
 #include "platform/console.h"
+#include "platform/outcome.h"
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
 
@@ -79,7 +80,10 @@ void waitready() {
   const uint64_t since = pc::clockns();
   while (!readyin()) {
     esccheck();
-    if (pc::nokeycomes(since)) escstop();
+    if (pc::nokeycomes(since)) {
+      pc::resultreason("the chip never reported READY");
+      escstop();
+    }
   }
 }
 

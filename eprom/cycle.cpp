@@ -9,6 +9,7 @@
 #include "image/image.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/outcome.h"
 #include "platform/timebase.h"
 
 // A key that is not Ctrl-Q goes back into the buffer for the next ESC
@@ -37,11 +38,19 @@ void readtoepromfile() {
   pc::cprintf("\rReading\r\n");
   epromreadout();
   saveimage(img.epromimage, dev.epromsize);
+  pc::resultdone(pc::resulttext("%u bytes read into %s", dev.epromsize, rs.filename));
 }
 
 // One pass of steps 1 to 8; true when a compare error asks for another.
+// The check that failed, its first address and how many bytes failed.
+void checkfailed(const char* what, const char* many, const char* one) {
+  pc::resultfailed(pc::resulttext("%s at %04Xh (%u %s)", what, ep.firstfail, ep.failcount,
+                                  ep.failcount == 1 ? one : many));
+}
+
 bool epromcycle() {
   run.comperror = 0;
+  pc::resultclear();
   if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
@@ -54,6 +63,9 @@ bool epromcycle() {
       pc::textattr(pc::blink | pc::lightred);
       pc::cprintf("\rCheck empty error !!!\r\n");
       ep.cycleok = 0;
+      checkfailed("blank test", "bytes not FFh", "byte not FFh");
+    } else {
+      pc::resultdone("blank");
     }
   }
   esccheck();
@@ -69,10 +81,16 @@ bool epromcycle() {
       pc::textattr(pc::blink | pc::lightred);
       pc::cprintf("\rCan not be programmed !\r\n");
       ep.cycleok = 0;
+      checkfailed("programmability test", "bytes cannot be programmed", "byte cannot be programmed");
     } else {
       pc::textattr(pc::lightmagenta);
       pc::cprintf("\rWriting - programming\r\n");
       epromwrite();
+      if (ep.cycleok)
+        pc::resultdone(pc::resulttext("%u bytes written", workend()));
+      else
+        pc::resultfailed(pc::resulttext("write at %04Xh (%02Xh programmed, %02Xh read back)",
+                                        ep.failaddr, ep.failexpected, ep.failfound));
     }
   }
   esccheck();
@@ -85,6 +103,9 @@ bool epromcycle() {
     pc::textattr(pc::blink | pc::lightred);
     pc::cprintf("\rCompare error !!!\r\n");
     ep.cycleok = 0;
+    checkfailed("compare", "differences", "difference");
+  } else {
+    pc::resultdone("verified");
   }
   if (repeatallowed()) {
     ep.cycleok = 1;

@@ -389,7 +389,9 @@ int epromwalk(uint32_t start, uint32_t end, walkkind kind) {
 // repeat follows, the first failure waits for a key.
 void epromcheck(uint32_t end, walkkind kind) {
   uint32_t from = 0;
+  ep.failcount = 0;
   while (epromwalk(from, end, kind)) {
+    if (ep.failcount++ == 0) ep.firstfail = ep.failaddr;
     pc::textattr(pc::lightred);
     pc::cprintf("\r%04Xh", static_cast<unsigned>(ep.failaddr & 0xFFFF));
     pc::cprintf(":   Expected: %02Xh Found: %02Xh\r\n", ep.failexpected, ep.failfound);
@@ -454,6 +456,9 @@ void epromwrite() {
                   static_cast<unsigned>(chain.chainaddr), b, got);
       sweep(2, 300, 3000, 100, 100, 10);
       ep.cycleok = 0;
+      ep.failaddr = a;
+      ep.failexpected = b;
+      ep.failfound = got;
       break;
     }
     if (ctrlqpoll()) break;

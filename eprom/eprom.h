@@ -20,6 +20,9 @@ struct epromstate {
   uint32_t failaddr = 0;
   uint8_t failfound = 0;
   uint8_t failexpected = 0;
+  // The last check's first failing address and its count of failures.
+  uint32_t firstfail = 0;
+  uint32_t failcount = 0;
   int16_t maxused = 0;       // most pulses a byte of this write needed
   int16_t maxtime = 0;       // maxused x pulselength, 0.1 ms
   int lastkey = 0;           // the key the Ctrl-Q poll saw last

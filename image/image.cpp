@@ -18,6 +18,7 @@
 #include "loadfile/loadfile.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/progname.h"
 
@@ -29,26 +30,30 @@ constexpr size_t workarea = 65536;
 constexpr size_t workblock = 65560;   // room to start the area at a paragraph
 
 // The console's error, then the file, line and fault on standard error.
-[[noreturn]] void fileerror(const char* text, const char* name, const lf::fault* why) {
+[[noreturn]] void fileerror(const char* text, const char* verb, const char* name,
+                            const lf::fault* why) {
   pc::textattr(pc::lightred);
   pc::cprintf("%s", text);
   if (why) {
     pc::conflush();
     std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(name, *why).c_str());
+    pc::resultreason(lf::faultline(name, *why));
   }
+  pc::resultreason(pc::resulttext("cannot %s '%s'", verb, rs.filename));
   removeexit(rcfile);
 }
 
 [[noreturn]] void readingerror(const char* name = nullptr, const lf::fault* why = nullptr) {
-  fileerror("\a\r\nFile reading error\n\r", name, why);
+  fileerror("\a\r\nFile reading error\n\r", "read", name, why);
 }
 
 [[noreturn]] void writingerror(const char* name = nullptr, const lf::fault* why = nullptr) {
-  fileerror("\a\r\nFile writing error\n\r", name, why);
+  fileerror("\a\r\nFile writing error\n\r", "write", name, why);
 }
 
 [[noreturn]] void notopened(const char* name) {
   pc::outprintf("\n\aError in open '%s' for reading\a\r\n", name);
+  pc::resultreason(pc::resulttext("cannot open '%s' for reading", name));
   removeexit(rcfile);
 }
 
@@ -213,6 +218,7 @@ pc::openmode outputmode(const char* name) {
       } else if (key != 'O') {
         pc::textattr(pc::blink | pc::lightgray);
         pc::cprintf("\a\r\n\rProgram terminated.\n\r");
+        pc::resultreason(pc::resulttext("'%s' exists (/U overwrites it)", name));
         removeexit(rcusage);
       }
     }
@@ -222,6 +228,7 @@ pc::openmode outputmode(const char* name) {
 
 [[noreturn]] void notcreated(const char* name) {
   pc::outprintf("\nError in open '%s' for writing\a\r\n", name);
+  pc::resultreason(pc::resulttext("cannot open '%s' for writing", name));
   removeexit(rcfile);
 }
 

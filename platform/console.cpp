@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,12 @@ constexpr std::size_t keepsize = 1 << 20;
 
 struct consolestate {
   bool terminal = false;
+  bool escapes = false;   // colours and cursor sequences: a terminal that wants them
+  // Progress lines held back (output not a terminal, or --batch): a log
+  // gets only the last line of a pass, a batch run none.
+  bool hold = false;
+  bool batch = false;
+  std::string held;       // the progress line not yet written
   bool blinkmode = true;  // the VGA's power-on setting
   bool cursorhidden = false;
   int attr = lightgray;
@@ -132,7 +139,7 @@ void dropcovered(std::string_view s) {
   if (len >= old) con.out.resize(con.out.size() - old);
 }
 
-void put(std::string_view s) {
+void append(std::string_view s) {
   if (!exithook) {
     exithook = true;
     std::atexit(conrestore);
@@ -143,10 +150,57 @@ void put(std::string_view s) {
   if (con.out.size() >= pushsize) push();
 }
 
+bool plaintext(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+// The lines of one pass differ in their digits only: "\rAddress: 0010h",
+// "\r0FFFh Max t:  1.0 ms"; a prompt such as READY has another shape.
+std::string shape(std::string_view s) {
+  std::string k;
+  for (const char c : s.substr(0, 7)) k += std::isxdigit(static_cast<unsigned char>(c)) ? '#' : c;
+  return k;
+}
+
+// A progress line starts with \r and holds nothing else that moves the
+// cursor; the next one overwrites it. Held, it is replaced by the next of
+// its pass,
+// grows by plain text after it (the EPROM write's Max t), and is written
+// when other text follows, unless that text starts a line anew in a batch
+// run, which writes no progress line at all.
+void put(std::string_view s) {
+  if (!con.hold) {
+    append(s);
+    return;
+  }
+  if (s.size() > 1 && s[0] == '\r' && plaintext(s.substr(1))) {
+    if (!con.held.empty() && shape(s) != shape(con.held) && !con.batch) append(con.held);
+    con.held.assign(s);
+    return;
+  }
+  if (!con.held.empty() && !s.empty() && plaintext(s)) {
+    con.held.append(s);
+    return;
+  }
+  if (!con.held.empty() && !(con.batch && !s.empty() && (s[0] == '\r' || s[0] == '\n')))
+    append(con.held);
+  con.held.clear();
+  append(s);
+}
+
+// Held text goes out before a key wait or the end: it is the prompt.
+void putheld() {
+  if (con.held.empty()) return;
+  append(con.held);
+  con.held.clear();
+}
+
 int visible(int attr) { return attr & (con.blinkmode ? 0x8F : 0x0F); }
 
 void render(int want) {
-  if (!con.terminal || want == con.shown) return;
+  if (!con.escapes || want == con.shown) return;
   if (want == plain)
     put("\x1b[0m");
   else
@@ -200,11 +254,25 @@ void coninit() {
   blockingagain();
   con.terminal = ::isatty(STDOUT_FILENO) == 1;
   nonblocking();
+  con.escapes = con.terminal;
+  con.hold = false;
+  con.batch = false;
+  con.held.clear();
   con.blinkmode = true;
   con.cursorhidden = false;
   con.attr = lightgray;
   con.shown = plain;
   con.linestart = true;
+}
+
+// NO_COLOR (any value) and TERM=dumb: no escape sequence at all, as when
+// the output is redirected. A batch run writes none either.
+void constyle(bool batch) {
+  const char* term = std::getenv("TERM");
+  const bool dumb = term && std::strcmp(term, "dumb") == 0;
+  con.escapes = con.terminal && !batch && !std::getenv("NO_COLOR") && !dumb;
+  con.batch = batch;
+  con.hold = batch || !con.terminal;
 }
 
 void conrestore() {
@@ -264,7 +332,7 @@ int outprintf(const char* fmt, ...) {
 // a line of its own.
 void clrscr() {
   servicecheck();
-  if (con.terminal)
+  if (con.escapes)
     put("\x1b[2J\x1b[H");
   else if (!con.linestart)
     put("\n");
@@ -272,19 +340,19 @@ void clrscr() {
 
 void clreol() {
   servicecheck();
-  if (!con.terminal) return;
+  if (!con.escapes) return;
   render(visible(con.attr));
   put("\x1b[K");
 }
 
 void hidecursor() {
-  if (!con.terminal) return;
+  if (!con.escapes) return;
   put("\x1b[?25l");
   con.cursorhidden = true;
 }
 
 void normalcursor() {
-  if (!con.terminal) return;
+  if (!con.escapes) return;
   put("\x1b[?25h");
   con.cursorhidden = false;
 }
@@ -308,6 +376,7 @@ void conpush() {
 // effect at once: Ctrl-C and the terminate handler run from here, and once
 // the program is ending, one abandons the text that is left.
 void conflush() {
+  putheld();
   for (;;) {
     push();
     if (con.out.empty() || endasked()) break;

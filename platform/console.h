@@ -15,6 +15,10 @@ enum : int {
 };
 
 void coninit();                 // detect the terminal; called once at start-up
+// The program's choice after coninit: no escape sequences under NO_COLOR,
+// TERM=dumb or batch; progress lines held back when the output is no
+// terminal (only the last of a pass is written) and dropped in batch.
+void constyle(bool batch);
 void conrestore();              // colours off, cursor shown, output flushed
 void textattr(int attr);        // foreground colour (0-15) plus blink bit
 int textattrnow();              // the attribute last set

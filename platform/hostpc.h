@@ -36,6 +36,7 @@ struct machineoptions {
   iomode io = iomode::ppdev;
   std::array<uint16_t, 4> lpt{};  // --lpt bases, LPT1..LPT4
   bool lptgiven = false;
+  bool batch = false;             // --batch
 };
 
 struct hostpc {

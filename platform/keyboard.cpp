@@ -18,6 +18,7 @@
 #include "platform/breaks.h"
 #include "platform/console.h"
 #include "platform/hostpc.h"
+#include "platform/outcome.h"
 
 namespace pc {
 
@@ -66,6 +67,10 @@ bool inputgone() {
   return false;
 }
 
+// With --batch nobody is at the keys: every wait goes on at once with a
+// key that is none of the answers (not ESC, not Y, O, A or R).
+constexpr int batchkey = 'N';
+
 // True when a byte is buffered, reading if needed within timeoutms (-1:
 // wait as long as it takes, 0: only what is there now).
 bool fill(int timeoutms) {
@@ -103,6 +108,7 @@ int peek() { return kb.buf[kb.head]; }
 
 int readkey() {
   if (kb.npushed > 0) return kb.pushed[--kb.npushed];
+  if (batchmode()) return batchkey;
   if (!fill(-1)) {
     // A hang-up's SIGHUP (pending, or made up by inputgone) goes before the
     // ESC that the end makes up.
@@ -139,7 +145,7 @@ void kbdinit() {
   kbdrestore();
   kb = keyboardstate{};
   kb.terminal = ::isatty(STDIN_FILENO) == 1;
-  if (!kb.terminal || ::tcgetattr(STDIN_FILENO, &kb.saved) != 0) return;
+  if (batchmode() || !kb.terminal || ::tcgetattr(STDIN_FILENO, &kb.saved) != 0) return;
   termios t = kb.saved;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   t.c_lflag |= ISIG;
@@ -176,6 +182,7 @@ bool kbhit() {
   servicecheck();
   conpush();
   if (kb.npushed > 0 || kb.head < kb.tail) return true;
+  if (batchmode()) return false;
   if (kb.terminal && !kb.ended) {
     if (kb.skipped > 0) {
       --kb.skipped;
@@ -196,6 +203,7 @@ bool keywaiting() {
   servicecheck();
   conpush();
   if (kb.npushed > 0 || kb.head < kb.tail) return true;
+  if (batchmode()) return false;
   if (!kb.terminal || kb.ended) return kbhit();
   pollfd pfd{STDIN_FILENO, POLLIN, 0};
   int r = pollsignals(&pfd, 1, 0);
@@ -209,6 +217,7 @@ bool keywaiting() {
 void kbdwaited() { kb.skipped = 0; }
 
 bool inputended() {
+  if (batchmode()) return kb.npushed == 0;
   return !kb.terminal && kb.ended && kb.npushed == 0 && kb.head == kb.tail;
 }
 
@@ -223,7 +232,7 @@ int getche() {
   bool shown =
       key == '\r' || key == '\n' || key == '\b' || key == '\t' || (key >= 0x20 && key != 0x7F);
   // The key's byte goes out as it came in, so typed UTF-8 stays whole.
-  if (shown) cprintf("%c", key);
+  if (shown && !batchmode()) cprintf("%c", key);
   return key;
 }
 

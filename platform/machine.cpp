@@ -16,6 +16,7 @@
 #include "platform/hostpc.h"
 #include "platform/keyboard.h"
 #include "platform/lpttable.h"
+#include "platform/outcome.h"
 #include "platform/speaker.h"
 
 namespace pc {
@@ -78,6 +79,10 @@ optresult takeone(std::string_view arg, machineoptions& o, std::string& msg) {
   std::string v;
   if (arg == "--help") return optresult::help;
   if (arg == "--version") return optresult::version;
+  if (arg == "--batch") {
+    o.batch = true;
+    return optresult::ok;
+  }
   if (arg.substr(0, 5) == "--sim") o.sim = true;
   if (arg == "--sim") return optresult::ok;
   if (arg == "--sim-erased") {
@@ -198,6 +203,7 @@ optresult takeoptions(int& argc, char** argv, std::string& msg) {
   argc = kept;
   argv[argc] = nullptr;
   if (result == optresult::ok && !consistent(host.options, msg)) result = optresult::error;
+  setbatch(host.options.batch);
   return result;
 }
 
@@ -207,6 +213,9 @@ const char* optionshelp() {
   return "Machine options:\n"
          "  --help              this text\n"
          "  --version           the program's version\n"
+         "  --batch             for scripts: no key is waited for (one chip; a question is\n"
+         "                      answered no), no progress lines, one result line on\n"
+         "                      standard error\n"
          "  --io=ppdev|direct   how the LPT ports are reached: ppdev (/dev/parportN, the default)\n"
          "                      or direct I/O (x86, needs root or CAP_SYS_RAWIO)\n"
          "  --lpt=ADDR[,ADDR]   LPT1..LPT4 base addresses in hex (0x378 or 378h, 0 for none)\n"
@@ -225,7 +234,9 @@ const char* optionshelp() {
 
 bool platformstart(std::string& msg) {
   holdstdfds();
+  setbatch(host.options.batch);
   coninit();
+  constyle(host.options.batch);
   kbdinit();
   breakinit();
   host.started = true;

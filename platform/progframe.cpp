@@ -4,10 +4,23 @@
 #include <cstdio>
 
 #include "platform/machine.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/progname.h"
 
 namespace pc {
+
+namespace {
+
+// A refusal before the run: the reason, and with --batch the outcome line.
+int refused(const std::string& msg, int code) {
+  std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
+  resultreason(msg);
+  if (batchmode()) std::fprintf(stderr, "%s\n", resultline(code).c_str());
+  return code;
+}
+
+}  // namespace
 
 int runprogram(const programframe& f, int argc, char** argv) {
   setprogname(f.name);
@@ -25,15 +38,13 @@ int runprogram(const programframe& f, int argc, char** argv) {
       std::printf("%s %s\n", f.name, f.version);
       return 0;
     case optresult::error:
-      std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
-      return f.rcusage;
+      return refused(msg, f.rcusage);
     case optresult::ok:
       break;
   }
   if (!platformstart(msg)) {
-    std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
     platformend();
-    return f.rcusage;
+    return refused(msg, f.rcusage);
   }
   int code = f.rcok;
   try {
@@ -44,6 +55,7 @@ int runprogram(const programframe& f, int argc, char** argv) {
   // The simulator's files that could not be written must not pass for a
   // good run.
   if (!platformend() && code == f.rcok) code = f.rcfile;
+  if (batchmode()) std::fprintf(stderr, "%s\n", resultline(code).c_str());
   return code;
 }
 

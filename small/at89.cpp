@@ -3,11 +3,13 @@
 #include "small/at89.h"
 
 #include "platform/console.h"
+#include "platform/outcome.h"
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
 #include "small/conops.h"
 #include "small/image.h"
 #include "small/port.h"
+#include "platform/outcome.h"
 
 namespace kandip {
 
@@ -27,7 +29,10 @@ void waitready() {
   const uint64_t since = pc::clockns();
   while (!readyin()) {
     esccheck();
-    if (pc::nokeycomes(since)) escstop();
+    if (pc::nokeycomes(since)) {
+      pc::resultreason("the chip never reported READY");
+      escstop();
+    }
   }
 }
 
@@ -110,6 +115,7 @@ signaturebytes readsignature() {
     nextaddr();
   }
   pc::cprintf("\rSignature: 0%02Xh 0%02Xh 0%02Xh\r\n", s.b[0], s.b[1], s.b[2]);
+  pc::resultdone(pc::resulttext("signature %02Xh %02Xh %02Xh", s.b[0], s.b[1], s.b[2]));
   progres();
   poweroff();
   return s;

@@ -14,6 +14,7 @@
 #include "platform/progname.h"
 #include "small/conops.h"
 #include "small/settings.h"
+#include "platform/outcome.h"
 
 namespace kandip {
 
@@ -22,22 +23,24 @@ imagestate img;
 namespace {
 
 // The console's error, then the file, line and fault on standard error.
-[[noreturn]] void fileerror(const char* text, const lf::fault* why) {
+[[noreturn]] void fileerror(const char* text, const char* verb, const lf::fault* why) {
   pc::textattr(pc::lightred);
   pc::cprintf("%s", text);
   if (why) {
     pc::conflush();
     std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(rs.filename, *why).c_str());
+    pc::resultreason(lf::faultline(rs.filename, *why));
   }
+  pc::resultreason(pc::resulttext("cannot %s '%s'", verb, rs.filename));
   removeexit(rcfail);
 }
 
 [[noreturn]] void readingerror(const lf::fault* why = nullptr) {
-  fileerror("\a\nFile reading error\n\r", why);
+  fileerror("\a\nFile reading error\n\r", "read", why);
 }
 
 [[noreturn]] void writingerror(const lf::fault* why = nullptr) {
-  fileerror("\a\nFile writing error\n\r", why);
+  fileerror("\a\nFile writing error\n\r", "write", why);
 }
 
 std::string filetext() {
@@ -124,6 +127,7 @@ void loadforcompare(uint16_t n) {
 void openinput(pc::binfile& f) {
   if (f.open(rs.filename, pc::openmode::read)) return;
   pc::outprintf("\n\aError in open '%s' for reading\a\n", rs.filename);
+  pc::resultreason(pc::resulttext("cannot open '%s' for reading", rs.filename));
   removeexit(rcfail);
 }
 
@@ -169,6 +173,7 @@ pc::openmode outputmode() {
     } else if (key != 'O') {
       pc::textattr(pc::blink | pc::lightgray);
       pc::cprintf("\a\n\rProgram terminated.\n\r");
+      pc::resultreason(pc::resulttext("'%s' exists", rs.filename));
       removeexit(rcusage);
     }
   }
@@ -178,6 +183,7 @@ pc::openmode outputmode() {
 void openoutputas(pc::binfile& f, pc::openmode mode) {
   if (f.open(rs.filename, mode)) return;
   pc::outprintf("\nError in open '%s' for writing\a\n", rs.filename);
+  pc::resultreason(pc::resulttext("cannot open '%s' for writing", rs.filename));
   removeexit(rcfail);
 }
 

@@ -23,6 +23,7 @@
 #include "small/image.h"
 #include "small/port.h"
 #include "small/settings.h"
+#include "platform/outcome.h"
 
 namespace kandip {
 
@@ -43,6 +44,7 @@ void simchip() {
   if (pc::devicechosen(rs.devicesize == 1024 ? "AT89C1051" : "AT89C2051", msg)) return;
   pc::conflush();
   std::fprintf(stderr, "%s\n", msg.c_str());
+  pc::resultreason(msg);
   pc::progexit(rcusage);
 }
 
@@ -54,6 +56,7 @@ void banner() {
   if (rs.portnumber != 0) return;
   pc::textattr(pc::lightred);
   pc::cprintf("\a\nCann't find LPT port with programmer !  Abort...\r\n");
+  pc::resultreason("no LPT port with the programmer");
   pc::textattr(pc::lightgray);
   pc::progexit(rcusage);
 }
@@ -62,11 +65,13 @@ void conflicts() {
   if (rs.doread && rs.docompare) {
     pc::textattr(pc::lightred);
     pc::cprintf("\aError !   Cannot read and compare simultaneously\n\n\r");
+    pc::resultreason("cannot read and compare at once");
     pc::progexit(rcusage);
   }
   if (rs.doread && rs.dowrite) {
     pc::textattr(pc::lightred);
     pc::cprintf("\aError !   Cannot read and write simultaneously\n\n\r");
+    pc::resultreason("cannot read and write at once");
     pc::progexit(rcusage);
   }
 }
@@ -75,6 +80,7 @@ void presencecheck() {
   if (looptest()) return;
   pc::textattr(pc::lightred);
   pc::cprintf("\n\aHW error, check connecting and power supply.\n\r");
+  pc::resultreason("the programmer does not answer (HW error)");
   ledon();
   pc::progexit(rcfail);
 }
@@ -82,6 +88,7 @@ void presencecheck() {
 void compare() {
   if (!rs.dowrite) loadforcompare(worklength());
   uint16_t n = worklength();
+  uint32_t first = 0, differences = 0;
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading              \r\n");
   readpass(n);
@@ -89,6 +96,7 @@ void compare() {
   for (uint16_t a = 0; a < n; a++) {
     pc::cprintf("\rAddress: %04Xh", a);
     if (img.imagebuffer[a] == img.readbuffer[a]) continue;
+    if (differences++ == 0) first = a;
     pc::textattr(pc::lightred);
     pc::cprintf("\rAddress: %04Xh", a);
     pc::cprintf(":   Expected: %02Xh Found: %02Xh\r\n", img.imagebuffer[a], img.readbuffer[a]);
@@ -105,11 +113,17 @@ void compare() {
     }
     if (!pc::listingkey()) break;
   }
+  if (differences == 0)
+    pc::resultdone("verified");
+  else
+    pc::resultfailed(pc::resulttext("compare at %04Xh (%u difference%s)", first, differences,
+                                    differences == 1 ? "" : "s"));
 }
 
 // One cycle: erase, load and write, compare. True when a repeat follows.
 bool cycle() {
   run.comperror = 0;
+  pc::resultclear();
   if (rs.dowrite || rs.docompare) preloadimage();
   ledon();
   pc::outputs("\n");
@@ -117,6 +131,7 @@ bool cycle() {
     pc::textattr(pc::yellow);
     pc::cprintf("Erasing\r\n");
     chiperase();
+    pc::resultdone("erased");
   }
   esccheck();
   if (rs.dowrite) {
@@ -124,6 +139,7 @@ bool cycle() {
     pc::textattr(pc::lightmagenta);
     pc::cprintf("\rWriting - programming\r\n");
     writepass(worklength());
+    pc::resultdone(pc::resulttext("%u bytes written", worklength()));
   }
   esccheck();
   if (rs.docompare) {
@@ -151,10 +167,12 @@ void lockbits() {
     pc::cprintf("\rWriting LOCK 2\r\n");
     writelock(modelock1);
     writelock(modelock2);
+    pc::resultdone("lock bits 1, 2 written");
   } else if (rs.dolock1) {
     pc::textattr(pc::lightmagenta);
     pc::cprintf("\rWriting LOCK 1\r\n");
     writelock(modelock1);
+    pc::resultdone("lock bit 1 written");
   }
   esccheck();
 }
@@ -164,6 +182,7 @@ void readtofile() {
   pc::cprintf("\rReading\r\n");
   readpass(rs.devicesize);
   saveimage(img.readbuffer, rs.devicesize);
+  pc::resultdone(pc::resulttext("%u bytes read into %s", rs.devicesize, rs.filename));
 }
 
 }  // namespace
@@ -173,6 +192,7 @@ void programmain(int argc, char** argv) {
   pc::setterminatehandler(terminatehandler);
   pc::delayms(10);
   parsecommandline(argc, argv);
+  pc::resultpart(rs.devicesize == 1024 ? "AT89C1051" : "AT89C2051");
   simchip();
   portsearch();
   banner();
@@ -180,6 +200,11 @@ void programmain(int argc, char** argv) {
   fillbuffers();
   pc::outportb(brd.ctrlport, brd.ctrlshadow);
   if (rs.hwtest) {
+    if (pc::batchmode()) {
+      pc::resultreason("the hardware test (/T) needs someone at the board, not --batch");
+      pc::reasonline(pc::outcome.reason);
+      pc::progexit(rcusage);
+    }
     hwtest();
     pc::progexit(rcok);
   }

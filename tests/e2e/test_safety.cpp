@@ -87,7 +87,8 @@ TEST_F(Safety, OutputNobodyReadsNeverHoldsTheSocketPowered) {
     ::close(in[0]);
     ::close(devnull);
     std::string text;
-    ASSERT_TRUE(readuntil(out[0], text, "Address: 0040h")) << text;
+    // Redirected, the progress lines are held back: the write has begun.
+    ASSERT_TRUE(readuntil(out[0], text, "Writing - programming")) << text;
     // A writer of our own fills the pipe; the program's end stays as it was.
     int filler = ::open(("/proc/self/fd/" + std::to_string(out[1])).c_str(),
                         O_WRONLY | O_NONBLOCK | O_CLOEXEC);
