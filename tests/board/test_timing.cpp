@@ -208,6 +208,41 @@ void expectdelays() {
   }
 }
 
+// The end of a pulse timed from its first edge (--fast on the EPROMs):
+// never before the time asked, on the real PC and on the simulator's real
+// time; a first edge's time is never before the write.
+void expectuntil() {
+  for (uint64_t ns : {uint64_t{0}, uint64_t{1000}, uint64_t{20000}, uint64_t{1000000}}) {
+    for (int i = 0; i < 20; ++i) {
+      const uint64_t before = pc::clockns();
+      const uint64_t edge = pc::writtenby(before);
+      EXPECT_GE(edge, before);
+      pc::waituntil(edge + ns);
+      EXPECT_GE(pc::clockns(), edge + ns) << ns << " ns";
+    }
+  }
+}
+
+TEST(clockend, RealPcPulseEndsAreNeverEarly) {
+  pc::detachsim();
+  expectuntil();
+}
+
+TEST(clockend, SimulatorOnRealTimePulseEndsAreNeverEarly) {
+  simboard sb;
+  sim::config cfg;
+  cfg.chip = "none";
+  cfg.statefile = sb.statefile.string();
+  cfg.reportfile = sb.reportfile.string();
+  std::string err;
+  ASSERT_TRUE(sim::start(cfg, err)) << err;
+  pc::attachsim();
+  sb.up = true;
+  ASSERT_FALSE(sim::virtualtime());
+  expectuntil();
+  sb.stop();
+}
+
 TEST(clockend, RealPcDelaysAreNeverShort) {
   pc::detachsim();
   expectdelays();
