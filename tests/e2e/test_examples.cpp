@@ -10,7 +10,10 @@
 // shows a failure shows its code (echo $?). A document's examples run in
 // order in one fresh folder holding build/ (the programs, also on PATH)
 // and examples/ (the shipped images); HOME is that folder, so the
-// simulator's chips are kept there. A block that runs one of the programs
+// simulator's chips are kept there. A command that opens the editor's full
+// screen (imagedit without --print, --help or --version) runs on an 80x25
+// terminal instead: once its key bar is up F10 ends it, with N (do not
+// save) when the image was changed; its screen is not compared. A block that runs one of the programs
 // without "$ " is an example no test runs, and fails; only a synopsis
 // ("[filename]") and a command for root (sudo) are left alone.
 #include <unistd.h>
@@ -120,6 +123,18 @@ document parse(const std::string& name) {
   return doc;
 }
 
+// A command that opens the editor's screen, which only a terminal and a
+// key end.
+bool fullscreen(const std::string& text) {
+  std::istringstream in(text);
+  bool editor = false;
+  for (std::string w; in >> w;) {
+    if (w == "imagedit" || w == "./build/imagedit") editor = true;
+    if (w == "--print" || w == "--help" || w == "--version") return false;
+  }
+  return editor;
+}
+
 std::vector<std::string> documents() {
   std::vector<std::string> names = {"README.md"};
   for (const auto& prog : programs()) names.push_back("man/" + prog + ".1.scd");
@@ -209,6 +224,17 @@ TEST(Examples, EveryExampleOfTheReadmeAndTheManualPagesRunsAsShown) {
                std::string("PATH=") + VELTRO_BUILD_DIR + ":" + (path ? path : "/usr/bin:/bin")};
     for (const auto& c : doc.commands) {
       const std::string where = name + ":" + std::to_string(c.line) + ": $ " + c.text;
+      if (fullscreen(c.text)) {
+        ptyrun run(BASH, {"--norc", "--noprofile", "-c", c.text}, opt);
+        if (run.waitfor("10Konec")) {  // the key bar, drawn last
+          const bool changed = run.screen().find("Změněno") != std::string::npos;
+          run.send("\x1b[21~");  // F10
+          if (changed && run.waitfor("(N)e")) run.send("N");
+        }
+        const int code = run.finish();
+        EXPECT_EQ(code, 0) << where << ": ended with " << code << "\nscreen:\n" << run.screen();
+        continue;
+      }
       piperesult r = runpiped(BASH, {"--norc", "--noprofile", "-c", "exec 2>&1\n" + c.text},
                               std::string(64, ' '), opt);
       std::vector<std::string> got = printed(r.out + r.err);
