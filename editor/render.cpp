@@ -58,7 +58,8 @@ cell charcell(const editor& e, uint8_t b) {
 void headline(const editor& e, grid& g) {
   fillrow(g, 0, colour::head);
   std::string s = " " + e.name + "  " + formatname(e.fmt) + "  " + std::to_string(e.buf.size()) + " B";
-  if (e.chipsize) s += " / " + e.chipname + " " + std::to_string(e.chipsize) + " B";
+  if (e.chipsize)
+    s += " / " + (e.chipname.empty() ? "" : e.chipname + " ") + std::to_string(e.chipsize) + " B";
   if (e.buf.modified()) s += std::string("  ") + text(tx::modified);
   if (e.readonly) s += std::string("  ") + text(tx::readonly);
   put(g, 0, 0, s, colour::head);
@@ -143,7 +144,25 @@ void messageline(const editor& e, grid& g, int r) {
     return;
   }
   if (!e.message.empty()) {
-    put(g, r, 0, e.message, e.error ? colour::error : colour::message);
+    // A message longer than the line (a long file name) takes the last
+    // table row too, broken at a space.
+    const colour c = e.error ? colour::error : colour::message;
+    std::string first = e.message, rest;
+    if (width(first) > g.cols) {
+      std::size_t at = 0, cut = std::string::npos;
+      for (int n = 0; at < first.size() && n <= g.cols; ++n) {
+        if (first[at] == ' ') cut = at;
+        utf8next(first, at);
+      }
+      if (cut == std::string::npos || cut == 0) cut = at;
+      rest = first.substr(cut + (first[cut] == ' '));
+      first.erase(cut);
+      fillrow(g, r - 1, c);
+      put(g, r - 1, 0, first, c);
+      put(g, r, 0, rest, c);
+    } else {
+      put(g, r, 0, first, c);
+    }
     return;
   }
   uint32_t from = 0, to = 0;

@@ -115,6 +115,9 @@ constexpr const char* czech[] = {
     "imagedit: --size a --chip nelze zadat spolu",
     "imagedit: chybí jméno souboru (imagedit --help)",
     "imagedit: jen jeden soubor (imagedit --help)",
+    "imagedit: neznámá volba '%s' (imagedit --help)",
+    "imagedit: volba '%s' potřebuje hodnotu (imagedit --help)",
+    "imagedit: standardní vstup a výstup musí být terminál (tabulku bez terminálu vypíše --print)",
     "imagedit 1.0",
 };
 

@@ -19,7 +19,7 @@ enum class tx {
   loaderr, toobig, missing, badrecord, isfolder,
   helptitle, help1, help2, help3, help4, help5, help6, help7, help8, help9, help10, help11,
   help12, help13, help14, helpclose,
-  usage, options, badcodepage, badformat, badsize, badchip, sizechip, nofile, manyfiles, version,
+  usage, options, badcodepage, badformat, badsize, badchip, sizechip, nofile, manyfiles, badoption, needvalue, notty, version,
   count_
 };
 

@@ -21,6 +21,8 @@ command -v scdoc >/dev/null || missing+=(scdoc)
 command -v groff >/dev/null || missing+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
+[ -f /usr/include/ncursesw/curses.h ] || missing+=(libncurses-dev)
+command -v tmux >/dev/null || missing+=(tmux)
 command -v lintian >/dev/null || missing+=(lintian)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"

@@ -76,8 +76,13 @@ TEST(Install, ManualPagesRenderCleanAndDescribeEverySwitch) {
     ASSERT_EQ(help.code, 0) << help.err;
     std::set<std::string> names = listed(help.out);
     const std::string described = tags(text.out);
-    for (const char* sure : {"/E", "/W", "/R", "/C", "--help", "--version", "--sim"})
-      EXPECT_EQ(names.count(sure), 1u) << sure << " not found in --help:\n" << help.out;
+    // The programmers' switches; the editor has long options only.
+    const std::vector<const char*> sure =
+        prog == "imagedit"
+            ? std::vector<const char*>{"--help", "--version", "--print", "--codepage", "--chip"}
+            : std::vector<const char*>{"/E", "/W", "/R", "/C", "--help", "--version", "--sim"};
+    for (const char* name : sure)
+      EXPECT_EQ(names.count(name), 1u) << name << " not found in --help:\n" << help.out;
     for (const auto& name : names)
       EXPECT_TRUE(mentions(described, name))
           << "man/" << prog << ".1.scd does not describe " << name << " (from " << prog
@@ -118,7 +123,7 @@ TEST(Install, CmakeInstallAndThePackageRunFromAScratchRoot) {
   piperesult fields = runpiped(DPKG_DEB, {"-f", deb, "Package", "Depends"});
   ASSERT_EQ(fields.code, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: veltro\n"), std::string::npos) << fields.out;
-  for (const char* lib : {"libc6", "libstdc++6", "libsrecord0"})
+  for (const char* lib : {"libc6", "libstdc++6", "libsrecord0", "libncursesw6"})
     EXPECT_TRUE(mentions(fields.out, lib)) << lib << " missing:\n" << fields.out;
 
   piperesult contents = runpiped(DPKG_DEB, {"-c", deb});
@@ -188,8 +193,14 @@ TEST(Install, CmakeInstallAndThePackageRunFromAScratchRoot) {
     EXPECT_EQ(rep.num("errors"), 0) << rep.text;
     EXPECT_EQ(rep.get("ucc"), "0") << rep.text;
   }
+  // The editor from the package: the table of an image, no terminal.
+  writefile(dir.file("k.bin"), std::string("\x50\xa9\xa1\x6c\x69\xa8\x01", 7));
+  piperesult table = runpiped(root / "usr/bin/imagedit", {"--print", dir.file("k.bin")});
+  EXPECT_EQ(table.code, 0) << table.err;
+  EXPECT_EQ(table.out, "0000: 50 A9 A1 6C 69 A8 01" + std::string(30, ' ') + "│Příliš.         │\n");
+  ran.insert("imagedit");
   for (const auto& prog : programs())
-    EXPECT_EQ(ran.count(prog), 1u) << "no simulator run for " << prog;
+    EXPECT_EQ(ran.count(prog), 1u) << "no run for " << prog;
 }
 
 }  // namespace
