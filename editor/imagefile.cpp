@@ -1,6 +1,7 @@
-// Reading and writing image files. The old file is never touched by a
-// save that fails: platform/files writes NAME.XXXXXX, syncs it and renames
-// it over NAME only when every byte is out.
+// Reading and writing image files through the programmers' own image file
+// layer. The old file is never touched by a save that fails: platform/files
+// writes NAME.XXXXXX, syncs it and renames it over NAME only when every
+// byte is out. The reason of a failure is the errno the failing call left.
 #include "editor/imagefile.h"
 
 #include <fcntl.h>
@@ -10,35 +11,12 @@
 
 #include "editor/actions.h"
 #include "editor/texts.h"
+#include "image/imagefile.h"
 #include "platform/files.h"
 
 namespace ed {
 
 namespace {
-
-// At most limit + 1 bytes of the file, so that a longer one is seen.
-bool readfile(const std::string& name, std::size_t limit, std::string& out, int& err) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  out.clear();
-  char buf[65536];
-  while (out.size() <= limit) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 
 std::string folderof(const std::string& name) {
   const auto slash = name.rfind('/');
@@ -65,20 +43,30 @@ loaded loadimage(const std::string& name, lf::format fmt, std::vector<uint8_t>& 
     msg = fd >= 0 ? textf(tx::isfolder, name.c_str()) : textf(tx::badrecord, name.c_str());
     return loaded::failed;
   }
+  // At most one byte past what can be held, so that a longer file is seen.
+  errno = 0;
+  if (fmt == lf::format::raw) {
+    bytes.assign(maxsize + 1, 0xFF);
+    uint32_t got = 0;
+    if (!imagefile::readraw(name.c_str(), bytes.data(), maxsize + 1, got)) {
+      msg = textf(tx::loaderr, name.c_str(), reason(errno ? errno : EIO).c_str());
+      return loaded::failed;
+    }
+    if (got > maxsize) {
+      msg = textf(tx::toobig, name.c_str());
+      return loaded::failed;
+    }
+    bytes.resize(got);
+    return loaded::ok;
+  }
   std::string data;
-  int err = 0;
-  const std::size_t limit = fmt == lf::format::raw ? maxsize : lf::maxtext;
-  if (!readfile(name, limit, data, err)) {
-    msg = textf(tx::loaderr, name.c_str(), reason(err).c_str());
+  if (!imagefile::readtext(name.c_str(), data)) {
+    msg = textf(tx::loaderr, name.c_str(), reason(errno ? errno : EIO).c_str());
     return loaded::failed;
   }
-  if (data.size() > limit) {
+  if (data.size() > lf::maxtext) {
     msg = textf(tx::toobig, name.c_str());
     return loaded::failed;
-  }
-  if (fmt == lf::format::raw) {
-    bytes.assign(data.begin(), data.end());
-    return loaded::ok;
   }
   lf::image img;
   lf::fault why;
@@ -100,34 +88,24 @@ loaded loadimage(const std::string& name, lf::format fmt, std::vector<uint8_t>& 
 
 bool saveimage(const std::string& name, lf::format fmt, const std::vector<uint8_t>& bytes,
                const std::string& header, std::string& msg) {
-  std::string out;
-  if (fmt == lf::format::raw) {
-    out.assign(bytes.begin(), bytes.end());
-  } else {
-    lf::fault why;
-    if (!lf::writeimage(fmt, bytes.data(), static_cast<uint32_t>(bytes.size()), header.c_str(),
-                        nullptr, out, why)) {
+  errno = 0;
+  lf::fault why;
+  const imagefile::saved r =
+      fmt == lf::format::raw
+          ? imagefile::saveraw(name.c_str(), pc::openmode::write, bytes.data(),
+                               static_cast<uint32_t>(bytes.size()))
+          : imagefile::saverecords(name.c_str(), fmt, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                   header.c_str(), nullptr, why);
+  const int err = errno ? errno : EIO;
+  switch (r) {
+    case imagefile::saved::ok: break;
+    case imagefile::saved::recordfault:
       msg = textf(tx::saveerr, name.c_str(), why.what.c_str());
       return false;
-    }
-  }
-  errno = 0;
-  int err = 0;
-  pc::binfile f;
-  bool ok = f.open(name.c_str(), pc::openmode::write);
-  if (!ok) err = errno;
-  for (std::size_t i = 0; ok && i < out.size(); ++i)
-    if (!f.putbyte(static_cast<uint8_t>(out[i]))) {
-      ok = false;
-      err = errno;
-    }
-  if (ok) {
-    ok = f.close();
-    if (!ok) err = errno;
-  }
-  if (!ok) {
-    msg = textf(tx::saveerr, name.c_str(), reason(err ? err : EIO).c_str());
-    return false;
+    case imagefile::saved::cantopen:
+    case imagefile::saved::writefault:
+      msg = textf(tx::saveerr, name.c_str(), reason(err).c_str());
+      return false;
   }
   msg = textf(tx::saved, name.c_str());
   return true;

@@ -187,8 +187,13 @@ int runtui(editor& e) {
     copyout(g, shown);
     refresh();
     wint_t ch = 0;
+    errno = 0;
     const int got = get_wch(&ch);
-    if (got == ERR) continue;   // a signal: the loop's test ends the run
+    if (got == ERR) {
+      if (endsignal || errno == EINTR) continue;   // a signal: the loop's test ends the run
+      endsignal = SIGHUP;                          // the terminal is gone
+      break;
+    }
     const key k = got == KEY_CODE_YES ? mapcode(static_cast<int>(ch)) : mapchar(ch);
     if (k == 0) continue;
     if (k == kresize) {

@@ -180,3 +180,31 @@ TEST(Imagefile, CompareWithAReadBack) {
   edtest::keys(e, {kenter});
   EXPECT_TRUE(e.error);
 }
+
+TEST(Imagefile, OpenAnotherAsksAboutTheChangesFirst) {
+  scratch s;
+  writefile(s.file("a.bin"), std::string(32, '\x11'));
+  writefile(s.file("b.hex"), ":0400000001020304F2\n:00000001FF\n");
+  editor e;
+  e.rows = 24;
+  ASSERT_TRUE(openfile(e, s.file("a.bin")));
+  edtest::type(e, "22");
+  edtest::keys(e, {kf3});
+  EXPECT_EQ(e.m, mode::question);
+  EXPECT_NE(edtest::screen(edtest::drawn(e)).find("Uložit změny před otevřením jiného?"), std::string::npos);
+  edtest::keys(e, {'n'});
+  EXPECT_EQ(e.m, mode::prompt);
+  edtest::type(e, s.file("b.hex"));
+  edtest::keys(e, {kenter});
+  EXPECT_EQ(e.name, s.file("b.hex")) << e.message;
+  EXPECT_EQ(e.fmt, lf::format::ihex);
+  EXPECT_EQ(e.buf.bytes(), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(e.buf.modified());
+  EXPECT_EQ(readfile(s.file("a.bin")), std::string(32, '\x11'));   // "no": not saved
+  edtest::keys(e, {kf3});   // unchanged: straight to the name
+  EXPECT_EQ(e.m, mode::prompt);
+  edtest::type(e, s.file("none.bin"));
+  edtest::keys(e, {kenter});
+  EXPECT_TRUE(e.error);
+  EXPECT_EQ(e.name, s.file("b.hex"));   // a file that fails to open leaves the image as it was
+}

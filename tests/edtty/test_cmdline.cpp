@@ -117,3 +117,15 @@ TEST(Cmdline, HelpVersionAndPrint) {
   r = run(s, {"--print", "--size=0x20", "@new.bin"});
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
 }
+
+// The editor is the core, ncursesw and the files: none of the programmers'
+// main line, board layer or device procedures, no simulator, no console.
+TEST(Cmdline, LinksNeitherTheProgrammersNorTheSimulator) {
+  int st = 0;
+  const std::string symbols = runprogram({"/usr/bin/nm", "-C", IMAGEDIT_BIN}, &st);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(symbols.find("ed::render("), std::string::npos);
+  ASSERT_NE(symbols.find("pc::binfile::close()"), std::string::npos);
+  for (const char* foreign : {" programentry(", " portout(", " chainsend(", " sim::", "pc::breakinit("})
+    EXPECT_EQ(symbols.find(foreign), std::string::npos) << foreign;
+}

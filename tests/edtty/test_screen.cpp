@@ -310,3 +310,21 @@ TEST(Screen, NewFileFromAChipSize) {
   t.keys({"F10"});
   EXPECT_NE(t.ended().find("konec=0"), std::string::npos);
 }
+
+TEST(Screen, ReadOnlyRefusesEveryChange) {
+  scratch s;
+  writefile(s.file("rom.bin"), erased(256));
+  term t(s, opened({"--read-only", "rom.bin"}));
+  ASSERT_TRUE(t.waitfor(keybar));
+  EXPECT_NE(t.row(0).find("Jen pro čtení"), std::string::npos) << t.screen();
+  t.type("12");
+  ASSERT_TRUE(t.waitfor("Soubor je jen pro čtení."));
+  EXPECT_NE(t.screen().find("0000: FF FF"), std::string::npos);
+  t.keys({"C-w"});
+  t.keys({"F2"});
+  ASSERT_TRUE(t.waitfor("Soubor je jen pro čtení."));
+  EXPECT_EQ(t.screen().find("Změněno"), std::string::npos);
+  t.keys({"F10"});
+  EXPECT_NE(t.ended().find("konec=0"), std::string::npos);
+  EXPECT_EQ(readfile(s.file("rom.bin")), erased(256));
+}
