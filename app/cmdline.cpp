@@ -2,6 +2,7 @@
 // settings, and the two usage screens every command-line error shows.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "app/cmdline.h"
 
@@ -12,6 +13,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/switchnumber.h"
 
@@ -31,10 +33,10 @@ void devicelines(bool eproms) {
   }
 }
 
-void firstscreen() {
+void firstscreen(bool help) {
   pc::outprintf("Veltro Programmer  V %s \n", version);
   pc::outprintf("Veltro programmer team %s   %s\n", builddate, buildtime);
-  pc::outputs("\aCommand line:\n");
+  pc::outputs(help ? "Command line:\n" : "\aCommand line:\n");
   pc::outputs("VELTRO [filename] [/E] [/W] [/R] [/C] [/W1] [/W2] [/W3] [/S]\n");
   pc::outputs("                  [/Pn] [/Dn] [/An] [/F] [/H] [/Q] [/N] [/U]...\n");
   pc::outputs("/E....Erase\n");
@@ -50,6 +52,7 @@ void firstscreen() {
   pc::outputs("/S....read Signature\n");
   pc::outputs("/Dn...Device:\n");
   devicelines(false);
+  if (help) return;
   if constexpr (epromedition)
     pc::outputs("                                                Press 2 for special options...\n");
   else
@@ -58,7 +61,7 @@ void firstscreen() {
 
 // The EPROM edition's special options: the EPROM rows and the pulse
 // parameters as they stand after the switches read so far.
-void epromscreen() {
+void epromscreen(bool help) {
   pc::outputs("/Pn...LPT Port 1\xF3n\xF3" "4 (default connected)\n");
   pc::outputs("/An...repeAt if compare error 1\xF3n\xF3" "10 (default 0)\n");
   pc::outputs("/F....Force all range\n");
@@ -76,12 +79,13 @@ void epromscreen() {
                 rs.pulselength % 10);
   pc::outprintf("/Yn...max number of pulses [-] (%d)\n", rs.maxpulses);
   pc::outprintf("/Zn...multiply constant for last pulse [-] (%d)\n", rs.lastpulsefactor);
-  pc::outputs("                                                              Press key...\n");
+  if (!help)
+    pc::outputs("                                                              Press key...\n");
 }
 
-void secondscreen() {
+void secondscreen(bool help) {
   if constexpr (epromedition) {
-    epromscreen();
+    epromscreen(help);
     return;
   }
   pc::outputs("Extra options\n\n");
@@ -100,13 +104,26 @@ void secondscreen() {
   pc::outputs("/U....Overwrite file without asking\n");
   pc::outputs("/H....Test HW\n");
   pc::outputs("\nReturn code = 0 if OK.\n\n");
-  pc::outputs("                                                              Press key...\n");
+  if (!help)
+    pc::outputs("                                                              Press key...\n");
+}
+
+// The usage screen for an argument refused, with the reason on standard
+// error first.
+[[noreturn]] void refuse(const std::string& why) {
+  pc::reasonline(why);
+  pc::resultreason(why);
+  usagescreen();
+}
+
+[[noreturn]] void refuse(const char* arg, const char* why) {
+  refuse("'" + std::string(arg) + "': " + why);
 }
 
 // One switch: "/" or "-", the letter, its number.
 void takeswitch(const char* arg) {
   int16_t n = arg[1] ? pc::switchnumber(arg + 2) : 0;
-  if (n < 0) usagescreen();
+  if (n < 0) refuse(arg, "negative number");
   switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
     case 'E': rs.doerase = 1; break;
     case 'W':
@@ -114,24 +131,24 @@ void takeswitch(const char* arg) {
       else if (n == 1) rs.dolock1 = 1;
       else if (n == 2) rs.dolock2 = 1;
       else if (n == 3) rs.dolock3 = 1;
-      else usagescreen();
+      else refuse(arg, "lock bits are /W1, /W2 and /W3");
       break;
     case 'R': rs.doread = 1; break;
     case 'C': rs.docompare = 1; break;
     case 'S': rs.dosignature = 1; break;
     case 'D': {
       const devicerow* row = findrow(n, thisedition);
-      if (!row) usagescreen();
+      if (!row) refuse(arg, "no such device in this edition");
       selectrow(*row);
       break;
     }
     case 'P':
-      if (n < 1 || n > 4) usagescreen();
+      if (n < 1 || n > 4) refuse(arg, "the port is LPT1 to LPT4 (/P1 to /P4)");
       rs.portbase = pc::biosword(static_cast<uint16_t>(0x08 + 2 * (n - 1)));
       rs.portnumber = n;
       break;
     case 'A':
-      if (n < 2) usagescreen();
+      if (n < 2) refuse(arg, "at least 2 programming cycles");
       rs.repeats = static_cast<int16_t>(n - 1);
       break;
     case 'F': rs.forceall = 1; break;
@@ -140,7 +157,7 @@ void takeswitch(const char* arg) {
     case 'Q': rs.quiet = 1; break;
     case 'T': rs.commconst = arg[2] ? n : timing.timeconst; break;
     case 'O':
-      if constexpr (epromedition) usagescreen();   // no /O: power-up never touches XT
+      if constexpr (epromedition) refuse(arg, "unknown switch");   // power-up never touches XT
       rs.xtpowerup = 0;
       break;
     case 'N': rs.checktype = 0; break;
@@ -156,7 +173,7 @@ void takeswitch(const char* arg) {
     case 'Z':
       if constexpr (epromedition) rs.lastpulsefactor = n;
       break;
-    default: usagescreen();
+    default: refuse(arg, "unknown switch");
   }
 }
 
@@ -177,7 +194,10 @@ void parsecommandline(int argc, char** argv) {
       continue;
     }
     size_t len = std::strlen(arg);
-    if (havename || len >= sizeof rs.filename) usagescreen();
+    if (havename) refuse(arg, "a second file name");
+    if (len >= sizeof rs.filename)
+      refuse("name of " + std::to_string(len) + " characters; at most " +
+             std::to_string(sizeof rs.filename - 1));
     std::memcpy(rs.filename, arg, len + 1);
     havename = true;
   }
@@ -187,11 +207,11 @@ void parsecommandline(int argc, char** argv) {
 void usagescreen() {
   pc::textattr(pc::lightgray);
   pc::clrscr();
-  firstscreen();
+  firstscreen(false);
   const int more = epromedition ? '2' : ' ';
   if (pc::getch() == more) {
     pc::clrscr();
-    secondscreen();
+    secondscreen(false);
     pc::getch();
   }
   pc::progexit(rcusage);
@@ -223,7 +243,32 @@ const char* fasthelp() {
 }
 
 void usagetext() {
-  firstscreen();
-  secondscreen();
+  firstscreen(true);
+  secondscreen(true);
+  pc::conflush();
+}
+
+// The names are the simulator's (--sim-chip), the switch the long /D
+// number where this edition has it.
+void partlist() {
+  int count;
+  const devicerow* rows = catalogrows(count);
+  for (int i = 0; i < count; i++) {
+    const devicerow& r = rows[i];
+    const bool full = r.editions & thisedition;
+    if (!full && !(r.shortonly & thisedition)) continue;
+    const char* upp = "12V";
+    switch (r.fam) {
+      case family::pin20:
+      case family::pin40:
+        upp = r.upp5v ? "5V" : "12V";
+        break;
+      case family::eprom:
+        upp = r.upp125 ? "12.5V" : "external";
+        break;
+    }
+    pc::outprintf("%s /D%d %u %s\n", r.part, full ? r.longnum : r.shortnum,
+                  static_cast<unsigned>(r.size), upp);
+  }
   pc::conflush();
 }

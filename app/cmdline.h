@@ -6,7 +6,8 @@
 // ends with code 1 on any error.
 void parsecommandline(int argc, char** argv);
 [[noreturn]] void usagescreen();
-void usagetext();              // both screens' text, no waiting (--help)
+void partlist();               // --list: name, /D switch, size, programming voltage
+void usagetext();              // both screens' text, no bell, no key prompt (--help)
 // Takes --fast out of argv (argc shrinks) into rs.fast.
 void takefast(int& argc, char** argv);
 const char* fasthelp();         // its --help lines

@@ -36,6 +36,7 @@ int programentry(int argc, char** argv) {
                                .board = sim::portkind::main,
                                .takeown = takeown,
                                .help = help,
+                               .list = partlist,
                                .run = programmain,
                                .rcok = rcok,
                                .rcusage = rcusage,

@@ -9,9 +9,10 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/ioport.h"
+#include "platform/machine.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/timebase.h"
-#include "platform/outcome.h"
 
 // The board ties data bit 3 (pin 5) to Busy (pin 11), which the port reads
 // inverted: a present, powered board answers 1 with status bit 7 at 0 and
@@ -50,6 +51,17 @@ void portsearch() {
   pc::portchosen(0);
 }
 
+// No parallel port at all on a real PC: the kernel's drivers are not
+// loaded, or there is none; say how to get one, or the simulator.
+void noporthint() {
+  if (pc::onsimulator()) return;
+  for (uint16_t n = 0; n < 4; n++)
+    if (pc::biosword(static_cast<uint16_t>(0x08 + 2 * n)) != 0) return;
+  pc::reasonline(
+      "no parallel port: load parport_pc and ppdev (sudo modprobe parport_pc ppdev), or try "
+      "the simulator with --sim");
+}
+
 void portline() {
   pc::textattr(pc::white);
   pc::cprintf("  Port: LPT%1d  (%03Xh)\n\r", rs.portnumber, rs.portbase);
@@ -57,6 +69,7 @@ void portline() {
   pc::textattr(pc::lightred);
   pc::cprintf("\a\r\nCann't find LPT port with programmer !  Abort...\r\n");
   pc::resultreason("no LPT port with the programmer");
+  noporthint();
   pc::textattr(pc::lightgray);
   pc::progexit(rcusage);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/conops.h"
 #include "app/settings.h"
@@ -114,6 +115,7 @@ uint32_t loadrecords(uint8_t* buffer, uint32_t capacity, bool eprom) {
 // than the chip holds.
 uint32_t loadraw(uint8_t* buffer, uint32_t capacity, bool eprom) {
   if (!img.preloaded) preloadimage();
+  if (img.sniffed) return loadrecords(buffer, capacity, eprom);
   img.preloaded = false;
   const int64_t size = pc::filesize(rs.filename);
   if (size >= 0) lengthline(size, capacity, eprom);
@@ -127,6 +129,7 @@ uint32_t loadraw(uint8_t* buffer, uint32_t capacity, bool eprom) {
 // be opened, or a file without a byte, ends the run here, before the
 // socket is powered: a mistyped name must not cost the chip its contents.
 void preloadraw(uint32_t capacity, bool eprom) {
+  img.sniffed = false;
   img.loaded = lf::image{};
   img.loaded.bytes.resize(capacity);
   uint32_t got = 0;
@@ -140,6 +143,20 @@ void preloadraw(uint32_t capacity, bool eprom) {
   }
   img.loaded.length = static_cast<uint32_t>(img.loaded.bytes.size());
   img.preloaded = true;
+  // A HEX or S-record file under another name (prog.txt) is read as what
+  // it is, never programmed as its ASCII text; --format=raw keeps it raw.
+  const uint8_t first = img.loaded.bytes[0];
+  if (!lf::formatisauto() || (first != ':' && first != 'S')) return;
+  std::string text;
+  lf::image records;
+  lf::format fmt;
+  if (!imagefile::readtext(rs.filename, text) || !lf::readsniffed(text, capacity, records, fmt))
+    return;
+  img.loaded = std::move(records);
+  img.sniffed = true;
+  if (img.toldformat) return;
+  img.toldformat = true;
+  pc::reasonline(std::string(rs.filename) + ": read as " + lf::formatlabel(fmt));
 }
 
 }  // namespace

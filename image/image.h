@@ -17,6 +17,8 @@ struct imagestate {
   uint8_t* epromblock = nullptr;   // the reserved block of 65560 bytes
   lf::image loaded;                // the image file read ahead of the cycle
   bool preloaded = false;
+  bool sniffed = false;            // a raw name whose text is a record file
+  bool toldformat = false;         // its line said so, once a run
 };
 
 extern imagestate img;

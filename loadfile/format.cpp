@@ -55,6 +55,17 @@ bool takeformat(int& argc, char** argv, std::string& msg) {
 
 void resetformat() { chosen = choice::autoformat; }
 
+bool formatisauto() { return chosen == choice::autoformat; }
+
+const char* formatlabel(format fmt) {
+  switch (fmt) {
+    case format::raw: return "raw";
+    case format::ihex: return "Intel HEX";
+    case format::srec: return "S-records";
+  }
+  return "raw";
+}
+
 const char* formathelp() {
   return "File format:\n"
          "  --format=auto|raw|ihex|srec  the image file's format; auto (default) goes by the\n"

@@ -16,6 +16,7 @@ enum class format { raw, ihex, srec };
 // one counts. False with msg on a value it does not know.
 bool takeformat(int& argc, char** argv, std::string& msg);
 void resetformat();              // back to auto
+bool formatisauto();             // no --format other than auto was given
 const char* formathelp();        // the option's lines for --help
 
 // The format of the file name: the option's, or with auto the extension's
@@ -50,6 +51,12 @@ struct image {
 // garbage, no address may get two different values. Data at or above
 // limit counts for the length but is not kept.
 bool readimage(format fmt, const std::string& text, uint32_t limit, image& out, fault& err);
+
+// A file named as no record file whose text is one all the same (it
+// starts with ':' or 'S' and every line is a sound record): true with the
+// image and the format it was read in.
+bool readsniffed(const std::string& text, uint32_t limit, image& out, format& fmt);
+const char* formatlabel(format fmt);   // "Intel HEX", "S-records", "raw"
 
 // The file text for size bytes of data, every one of them, 16 a record,
 // with the end record; S-records add an S0 header holding header and the

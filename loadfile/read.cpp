@@ -105,6 +105,13 @@ bool readimage(format fmt, const std::string& text, uint32_t limit, image& out, 
   return true;
 }
 
+bool readsniffed(const std::string& text, uint32_t limit, image& out, format& fmt) {
+  if (text.empty() || (text[0] != ':' && text[0] != 'S')) return false;
+  fault err;
+  fmt = text[0] == ':' ? format::ihex : format::srec;
+  return readimage(fmt, text, limit, out, err);
+}
+
 std::string faultline(const char* name, const fault& f) {
   std::string line = std::string(name) + ": ";
   if (f.line > 0) line += "line " + std::to_string(f.line) + ": ";

@@ -79,6 +79,7 @@ optresult takeone(std::string_view arg, machineoptions& o, std::string& msg) {
   std::string v;
   if (arg == "--help") return optresult::help;
   if (arg == "--version") return optresult::version;
+  if (arg == "--list") return optresult::list;
   if (arg == "--batch") {
     o.batch = true;
     return optresult::ok;
@@ -90,6 +91,9 @@ optresult takeone(std::string_view arg, machineoptions& o, std::string& msg) {
     return optresult::ok;
   }
   if (valueof(arg, "--sim-chip", v)) {
+    // The parts' names are upper case, "none" is not: any case is taken.
+    for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (v == "NONE") v = "none";
     if (!sim::knownchip(v)) {
       msg = "--sim-chip: the simulator has no part '" + v + "'";
       return optresult::error;
@@ -213,6 +217,8 @@ const char* optionshelp() {
   return "Machine options:\n"
          "  --help              this text\n"
          "  --version           the program's version\n"
+         "  --list              every part this program serves: name, switch, size and\n"
+         "                      programming voltage, one a line\n"
          "  --batch             for scripts: no key is waited for (one chip; a question is\n"
          "                      answered no), no progress lines, one result line on\n"
          "                      standard error\n"

@@ -9,7 +9,7 @@
 
 namespace pc {
 
-enum class optresult { ok, help, version, error };
+enum class optresult { ok, help, version, list, error };
 
 // Takes the platform's long options and --help/--version out of argv
 // (argc shrinks). On error, msg says why.

@@ -15,6 +15,7 @@ struct programframe {
   // The program's own options, taken out of argv; false with msg on a bad one.
   bool (*takeown)(int& argc, char** argv, std::string& msg);
   void (*help)();              // --help: the usage text and every option's help
+  void (*list)();              // --list: every part served, one a line
   void (*run)(int argc, char** argv);   // ends by progexit
   int rcok;
   int rcusage;
@@ -22,5 +23,13 @@ struct programframe {
 };
 
 int runprogram(const programframe& f, int argc, char** argv);
+
+// The long options (the arguments that begin with "--") read by
+// getopt_long and written back in their full form, "--name" or
+// "--name=value", after the DOS-style arguments: "--opt VALUE" and an
+// unambiguous abbreviation come out as "--option=VALUE". The DOS switches,
+// "-e" as much as "/E", never reach getopt_long. False with msg on an
+// unknown option or a missing value.
+bool longoptions(int& argc, char** argv, std::string& msg);
 
 }  // namespace pc

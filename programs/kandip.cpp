@@ -12,7 +12,7 @@
 namespace {
 
 void help() {
-  kandip::usagetext();
+  kandip::usagetext(true);
   std::fputs(pc::optionshelp(), stdout);
   std::fputs(lf::formathelp(), stdout);
 }
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
                                .board = sim::portkind::small,
                                .takeown = lf::takeformat,
                                .help = help,
+                               .list = kandip::partlist,
                                .run = kandip::programmain,
                                .rcok = kandip::rcok,
                                .rcusage = kandip::rcusage,

@@ -4,12 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/outcome.h"
+#include "platform/outcome.h"
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
 #include "small/conops.h"
 #include "small/image.h"
 #include "small/port.h"
-#include "platform/outcome.h"
 
 namespace kandip {
 

@@ -2,10 +2,12 @@
 // each its own argument, and the usage screen that every error shows.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/outcome.h"
 #include "platform/progexit.h"
 #include "platform/switchnumber.h"
 #include "small/settings.h"
@@ -16,23 +18,35 @@ runsettings rs;
 
 namespace {
 
+// The usage screen for an argument refused, with the reason on standard
+// error first.
+[[noreturn]] void refuse(const std::string& why) {
+  pc::reasonline(why);
+  pc::resultreason(why);
+  usagescreen();
+}
+
+[[noreturn]] void refuse(const char* arg, const char* why) {
+  refuse("'" + std::string(arg) + "': " + why);
+}
+
 void takeswitch(const char* arg) {
   int16_t n = arg[1] ? pc::switchnumber(arg + 2) : 0;
-  if (n < 0) usagescreen();
+  if (n < 0) refuse(arg, "negative number");
   switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
     case '1':
       rs.devicesize = 1024;
       pc::outputs("Lenght set to 1024\n");
       break;
     case 'A':
-      if (n <= 1) usagescreen();
+      if (n <= 1) refuse(arg, "at least 2 programming cycles");
       rs.repeats = static_cast<int16_t>(n - 1);
       break;
     case 'C': rs.docompare = 1; break;
     case 'E': rs.doerase = 1; break;
     case 'F': rs.forceall = 1; break;
     case 'P':
-      if (n < 1 || n > 4) usagescreen();
+      if (n < 1 || n > 4) refuse(arg, "the port is LPT1 to LPT4 (/P1 to /P4)");
       rs.portbase = pc::biosword(static_cast<uint16_t>(0x08 + 2 * (n - 1)));
       rs.portnumber = n;
       break;
@@ -43,9 +57,10 @@ void takeswitch(const char* arg) {
       if (n == 0) rs.dowrite = 1;
       else if (n == 1) rs.dolock1 = 1;
       else if (n == 2) rs.dolock2 = 1;
-      else usagescreen();
+      else refuse(arg, "lock bits are /W1 and /W2");
       break;
-    default: usagescreen();   // /? and every other letter
+    case '?': usagescreen();
+    default: refuse(arg, "unknown switch");
   }
 }
 
@@ -65,20 +80,23 @@ void parsecommandline(int argc, char** argv) {
       continue;
     }
     size_t len = std::strlen(arg);
-    if (havename || len >= sizeof rs.filename) usagescreen();
+    if (havename) refuse(arg, "a second file name");
+    if (len >= sizeof rs.filename)
+      refuse("name of " + std::to_string(len) + " characters; at most " +
+             std::to_string(sizeof rs.filename - 1));
     std::memcpy(rs.filename, arg, len + 1);
     havename = true;
   }
 }
 
-void usagetext() {
+void usagetext(bool help) {
   pc::outputs("\nKandip Programmer V ");
   pc::outputs("1.5 ");
   pc::outputs("\nKandip programmer team ");
   pc::outputs("Oct 31 1995");
   pc::outputs("   ");
   pc::outputs("18:58:19");
-  pc::outputs("\n\aCommand line:\n");
+  pc::outputs(help ? "\nCommand line:\n" : "\n\aCommand line:\n");
   pc::outputs("KANDIP [filename] [/E] [/W] [/R] [/C] [/W1] [/W2] [/S]\n");
   pc::outputs("                  [/Pn] [/1] [/An] [/F] [/T]\n");
   pc::outputs("/E....Erase\n");
@@ -95,8 +113,15 @@ void usagetext() {
   pc::outputs("/T....Test HW\n");
 }
 
+// The two parts, as --sim-chip names them; the 2051 is the default.
+void partlist() {
+  pc::outputs("AT89C2051 - 2048 12V\n");
+  pc::outputs("AT89C1051 /1 1024 12V\n");
+  pc::conflush();
+}
+
 void usagescreen() {
-  usagetext();
+  usagetext(false);
   pc::outputs("                                                           Press any key...\n");
   pc::conflush();
   pc::getch();

@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/outcome.h"
 #include "platform/progname.h"
 #include "small/conops.h"
 #include "small/settings.h"
-#include "platform/outcome.h"
 
 namespace kandip {
 
@@ -51,6 +52,13 @@ std::string filetext() {
 
 // Records fill the buffer at their addresses, FFh where the file has
 // none; the length is the highest address + 1.
+// The image is records: by its name or --format, or by its text.
+bool recordfile() {
+  if (lf::formatof(rs.filename) != lf::format::raw) return true;
+  if (!img.preloaded) preloadimage();
+  return img.sniffed;
+}
+
 uint32_t takerecords() {
   if (!img.preloaded) preloadimage();
   img.preloaded = false;
@@ -89,7 +97,7 @@ void fillbuffers() {
 // entry (a pipe), or when the entry's size is not what the read brings,
 // the length is what was read.
 void loadforwrite() {
-  if (lf::formatof(rs.filename) != lf::format::raw) {
+  if (recordfile()) {
     uint32_t size = takerecords();
     img.datalength = size > rs.devicesize ? rs.devicesize : static_cast<uint16_t>(size);
     lengthline(size);
@@ -107,7 +115,7 @@ void loadforwrite() {
 }
 
 void loadforcompare(uint16_t n) {
-  if (lf::formatof(rs.filename) != lf::format::raw) {
+  if (recordfile()) {
     uint32_t size = takerecords();
     if (size < n) {
       pc::textattr(pc::magenta);
@@ -134,6 +142,26 @@ void openinput(pc::binfile& f) {
 // A raw image is read ahead too, at most the chip's size: a name that
 // cannot be opened, or a file without a byte, ends the run before the
 // socket is powered, so a mistyped name costs the chip nothing.
+namespace {
+
+// A HEX or S-record file under another name (prog.txt) is read as what
+// it is, never programmed as its ASCII text; --format=raw keeps it raw.
+void sniff() {
+  img.sniffed = false;
+  const uint8_t first = img.loaded.bytes[0];
+  if (!lf::formatisauto() || (first != ':' && first != 'S')) return;
+  lf::image records;
+  lf::format fmt;
+  if (!lf::readsniffed(filetext(), rs.devicesize, records, fmt)) return;
+  img.loaded = std::move(records);
+  img.sniffed = true;
+  if (img.toldformat) return;
+  img.toldformat = true;
+  pc::reasonline(std::string(rs.filename) + ": read as " + lf::formatlabel(fmt));
+}
+
+}  // namespace
+
 void preloadimage() {
   lf::format fmt = lf::formatof(rs.filename);
   if (fmt == lf::format::raw) {
@@ -150,6 +178,7 @@ void preloadimage() {
     }
     img.loaded.length = static_cast<uint32_t>(img.loaded.bytes.size());
     img.preloaded = true;
+    sniff();
     return;
   }
   std::string text = filetext();

@@ -18,6 +18,8 @@ struct imagestate {
   uint16_t datalength = buffersize;
   lf::image loaded;                // the image file read ahead of the cycle
   bool preloaded = false;
+  bool sniffed = false;            // a raw name whose text is a record file
+  bool toldformat = false;         // its line said so, once a run
 };
 
 extern imagestate img;

@@ -30,6 +30,9 @@ enum : int { rcok = 0, rcusage = 1, rcesc = 2, rcfail = 3, rccompare = 5 };
 // screen and ends with code 1.
 void parsecommandline(int argc, char** argv);
 [[noreturn]] void usagescreen();
-void usagetext();              // the screen's text without its key prompt (--help)
+// The screen's text; for --help without the bell (the key prompt is the
+// screen's own).
+void usagetext(bool help);
+void partlist();               // --list: name, switch, size, programming voltage
 
 }  // namespace kandip

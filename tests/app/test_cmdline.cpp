@@ -292,7 +292,19 @@ TEST_F(cmdline, usageatthefirstbadargument) {
 TEST_F(cmdline, helptextwaitsfornokey) {
   keys({'k'});
   usagetext();
-  EXPECT_EQ(screens(), firstscreen + secondscreen);
+  // --help: both screens without the bell and without the key prompts.
+  auto without = [](std::string s, const std::string& part) {
+    const std::size_t at = s.find(part);
+    return at == std::string::npos ? s : s.erase(at, part.size());
+  };
+  const std::string help =
+      without(without(firstscreen, "\a"),
+              "                                            Press space for extra options...\n") +
+      without(secondscreen,
+              "                                                              Press key...\n");
+  EXPECT_EQ(screens(), help);
+  EXPECT_EQ(help.find('\a'), std::string::npos);
+  EXPECT_EQ(help.find("Press"), std::string::npos);
   ASSERT_TRUE(pc::kbhit());
   EXPECT_EQ(pc::getch(), 'k');
 }

@@ -3,6 +3,7 @@
 // the chip its contents.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,158 @@ TEST_F(Scripts, NoColourOnRequest) {
   p.send(" ");
   EXPECT_EQ(p.finish(), 0);
   EXPECT_NE(p.raw().find("\x1b[0;92m"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal that shows the usage screen says on standard error which
+// argument it was and why; the screen and the code stay as they were.
+TEST_F(Scripts, RefusalNamesTheArgumentAndTheReason) {
+  const std::string longname(84, 'n');
+  const struct {
+    const char* program;
+    std::vector<std::string> dos;
+    std::string line;
+  } cases[] = {
+      {VELTRO_BIN, {"/K9"}, "veltro: '/K9': unknown switch"},
+      {VELTRO_BIN, {"a.bin", "b.bin"}, "veltro: 'b.bin': a second file name"},
+      {VELTRO_BIN, {longname}, "veltro: name of 84 characters; at most 79"},
+      {VELTRO_BIN, {"/D9"}, "veltro: '/D9': no such device in this edition"},
+      {VELTRO_BIN, {"/E-1"}, "veltro: '/E-1': negative number"},
+      {VELTRO_EPROM_BIN, {"/O"}, "veltro-eprom: '/O': unknown switch"},
+      {VELTRO_EPROM_BIN, {"/D4051"}, "veltro-eprom: '/D4051': no such device in this edition"},
+      {KANDIP_BIN, {"/W3"}, "kandip: '/W3': lock bits are /W1 and /W2"},
+      {KANDIP_BIN, {"/P5"}, "kandip: '/P5': the port is LPT1 to LPT4 (/P1 to /P4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const piperesult r = runpiped(c.program, args("AT89C2051", c.dos));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.line + "\n");
+    EXPECT_TRUE(has(r.out, "Command line:")) << r.out;
+  }
+}
+
+// No parallel port at all on the real PC: after the specified text, the
+// fix on standard error. On the simulator, ports or not, no such hint.
+TEST_F(Scripts, NoPortAtAllGivesTheFix) {
+  const std::string hint =
+      "veltro: no parallel port: load parport_pc and ppdev (sudo modprobe parport_pc ppdev), "
+      "or try the simulator with --sim\n";
+  {
+    const piperesult r = runpiped(VELTRO_BIN, args("AT89C2051", {"/E"}, {"--sim-ports=empty"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, "Cann't find LPT port with programmer !  Abort...")) << r.out;
+    EXPECT_FALSE(has(r.err, "modprobe")) << r.err;
+  }
+  if (exists("/dev/parport0") || exists("/dev/parport1") || exists("/dev/parport2") ||
+      exists("/dev/parport3"))
+    GTEST_SKIP() << "this machine has a parallel port";
+  for (const char* program : {VELTRO_BIN, KANDIP_BIN}) {
+    SCOPED_TRACE(program);
+    const piperesult r = runpiped(program, {"/E"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, "Cann't find LPT port with programmer !  Abort...")) << r.out;
+    std::string want = hint;
+    if (program == std::string(KANDIP_BIN)) want.replace(0, 6, "kandip");
+    EXPECT_TRUE(has(r.err, want)) << r.err;
+  }
+}
+
+// The type mismatch: after the answer, what the socket gave and what the
+// row expects; an empty socket is named as such.
+TEST_F(Scripts, TypeMismatchSaysWhatWasFoundAndExpected) {
+  const struct {
+    const char* chip;
+    const char* answer;
+    int code;
+    const char* line;
+  } cases[] = {
+      {"AT89C4051", "n ", 1,
+       "veltro: found 1Eh 41h FFh (AT89C4051), expected 1Eh 21h FFh (AT89C1051 or AT89C2051)\n"},
+      {"AT89C4051", "y ", 0,
+       "veltro: found 1Eh 41h FFh (AT89C4051), expected 1Eh 21h FFh (AT89C1051 or AT89C2051)\n"},
+      {"none", "n ", 1, "veltro: no answer: is the socket empty?\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.chip) + " " + c.answer);
+    ::remove(state().c_str());
+    const piperesult r = runpiped(VELTRO_BIN, args(c.chip, {"/D2"}), " " + std::string(c.answer));
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Type of device doesn't match, continue anyway (Y/N) ?")) << r.out;
+    EXPECT_EQ(r.err, c.line);
+  }
+}
+
+// A HEX or S-record file under another name is read as such, with one line
+// saying so; --format=raw keeps it raw, and programs its ASCII text.
+TEST_F(Scripts, RecordFileUnderAnotherNameIsReadAsSuch) {
+  const struct {
+    const char* program;
+    const char* text;
+    const char* format;
+  } cases[] = {{VELTRO_BIN, ":0400000001020304F2\n:00000001FF\n", "Intel HEX"},
+               {KANDIP_BIN, "S107000001020304EE\nS9030000FC\n", "S-records"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    writefile(file("prog.txt"), c.text);
+    for (bool raw : {false, true}) {
+      SCOPED_TRACE(raw);
+      ::remove(state().c_str());
+      std::vector<std::string> machine = {"--batch"};
+      if (raw) machine.push_back("--format=raw");
+      const piperesult r =
+          runpiped(c.program, args("AT89C2051", {file("prog.txt"), "/E", "/W", "/C"}, machine));
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      const std::string said = file("prog.txt") + ": read as " + c.format;
+      EXPECT_EQ(has(r.err, said), !raw) << r.err;
+      const std::string chip = readfile(state());
+      if (raw)
+        EXPECT_EQ(chip.substr(0, std::strlen(c.text)), c.text);
+      else
+        EXPECT_EQ(chip.substr(0, 5), std::string("\x01\x02\x03\x04\xFF"));
+    }
+  }
+}
+
+// --list: every part, one a line; --sim-chip in any case, and a value as
+// the next argument; a DOS switch written -s is still a DOS switch;
+// --help neither rings nor waits.
+TEST_F(Scripts, ListCaseAndLongOptionValues) {
+  const piperesult v = runpiped(VELTRO_BIN, {"--list"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out,
+            "AT89C1051 /D1051 1024 12V\nAT89C2051 /D2051 2048 12V\nAT89C51 /D51 4096 12V\n"
+            "AT89C52 /D52 8192 12V\nAT89C51-5 /D515 4096 5V\nAT89C52-5 /D525 8192 5V\n"
+            "AT89C55 /D55 20480 12V\nAT89C55-5 /D555 20480 5V\nAT89C4051 /D4051 4096 12V\n");
+  const piperesult e = runpiped(VELTRO_EPROM_BIN, {"--list"});
+  EXPECT_TRUE(has(e.out, "AT89C51-5 /D5 4096 5V\n")) << e.out;
+  EXPECT_TRUE(has(e.out, "27C512 /D512 65536 12.5V\n")) << e.out;
+  EXPECT_TRUE(has(e.out, "2716 /D16 2048 external\n")) << e.out;
+  EXPECT_FALSE(has(e.out, "AT89C4051")) << e.out;
+  const piperesult k = runpiped(KANDIP_BIN, {"--list"});
+  EXPECT_EQ(k.out, "AT89C2051 - 2048 12V\nAT89C1051 /1 1024 12V\n");
+
+  std::vector<std::string> a = {"--sim", "--sim-time", "virtual", "--sim-state",
+                                state(), "--sim-chip", "at89c4051", "-s", "/D4051", "--batch"};
+  const piperesult r = runpiped(VELTRO_BIN, a);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "Signature: 01Eh 041h 0FFh")) << r.out;
+  EXPECT_EQ(r.err, "veltro: ok AT89C4051 signature 1Eh 41h FFh\n");
+
+  for (const char* program : {VELTRO_BIN, VELTRO_EPROM_BIN, KANDIP_BIN}) {
+    SCOPED_TRACE(program);
+    const piperesult h = runpiped(program, {"--help"});
+    EXPECT_EQ(h.code, 0);
+    EXPECT_TRUE(has(h.out, "Command line:")) << h.out;
+    EXPECT_EQ(h.out.find('\a'), std::string::npos) << h.out;
+    EXPECT_FALSE(has(h.out, "Press")) << h.out;
+  }
+  const piperesult bad = runpiped(VELTRO_BIN, {"--sim-chip"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, "veltro: option '--sim-chip' needs a value\n");
 }
 
 }  // namespace
