@@ -2,9 +2,6 @@
 // both the main line and the EPROM cycle ask.
 #include "app/settings.h"
 
-runsettings rs;
-runstate run;
-
 bool repeatallowed() {
   return rs.doerase && rs.dowrite && rs.docompare && !rs.doread && rs.repeats > 0 &&
          run.comperror;

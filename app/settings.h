@@ -41,7 +41,7 @@ struct runsettings {
   char filename[80] = {};
 };
 
-extern runsettings rs;
+extern runsettings& rs;
 
 // The state of the run that the procedures and the main line share.
 struct runstate {
@@ -49,7 +49,7 @@ struct runstate {
   int16_t cycle = 0;
 };
 
-extern runstate run;
+extern runstate& run;
 
 // A programming cycle is repeated after a compare error only with /E /W
 // /C, no /R, and a repeat left.

@@ -11,7 +11,6 @@
 #include "platform/ioport.h"
 #include "platform/timebase.h"
 
-chainstate chain;
 
 void setports(uint16_t base) {
   chain.dataport = base;

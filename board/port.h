@@ -57,7 +57,7 @@ struct chainstate {
   uint8_t sentctrl = 0;
 };
 
-extern chainstate chain;
+extern chainstate& chain;
 
 void setports(uint16_t base);
 void portout(uint16_t port, uint8_t value);

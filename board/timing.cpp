@@ -12,7 +12,6 @@
 #include "platform/keyboard.h"
 #include "platform/timebase.h"
 
-timingstate timing;
 
 namespace {
 

@@ -11,7 +11,7 @@ struct timingstate {
   int32_t timeconst = 1000;
 };
 
-extern timingstate timing;
+extern timingstate& timing;
 
 // --fast: the data sheets' waits in the AT89C procedures and the EPROM
 // writes, and no pause after a port write.

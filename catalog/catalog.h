@@ -59,7 +59,7 @@ struct deviceselect {
   bool swapa13a14 = false;      // the chain send's swap, asked per address
 };
 
-extern deviceselect dev;
+extern deviceselect& dev;
 
 const devicerow* findrow(int n, edition ed);      // by /D number; null if none
 const devicerow* rowoftype(devtype devicetype);

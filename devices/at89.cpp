@@ -17,7 +17,6 @@
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
 
-devicestate chip;
 
 namespace {
 

@@ -7,7 +7,7 @@ struct devicestate {
   uint32_t devicesig = 0;
 };
 
-extern devicestate chip;
+extern devicestate& chip;
 
 void nextaddr();
 void strobe(bool longpulse);     // 100 us, or 30 ms for the chip erase

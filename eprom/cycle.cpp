@@ -37,7 +37,7 @@ void readtoepromfile() {
   pc::textattr(pc::lightcyan);
   pc::cprintf("\rReading\r\n");
   epromreadout();
-  saveimage(img.epromimage, dev.epromsize);
+  saveimage(work.epromimage, dev.epromsize);
   pc::resultdone(pc::resulttext("%u bytes read into %s", dev.epromsize, rs.filename));
 }
 

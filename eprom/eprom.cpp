@@ -15,7 +15,6 @@
 #include "platform/runkeys.h"
 #include "platform/timebase.h"
 
-epromstate ep;
 
 namespace {
 
@@ -344,16 +343,16 @@ void writeend() {
 bool evaluate(walkkind kind, uint16_t a, uint8_t b, uint8_t& expected) {
   switch (kind) {
     case walkread:
-      img.epromimage[a] = b;
+      work.epromimage[a] = b;
       return true;
     case walkblank:
       expected = 0xFF;
       return b == 0xFF;
     case walkprogrammable:
-      expected = img.epromimage[a];
+      expected = work.epromimage[a];
       return (expected & ~b) == 0;
     case walkcompare:
-      expected = img.epromimage[a];
+      expected = work.epromimage[a];
       return b == expected;
   }
   return true;
@@ -430,7 +429,7 @@ void epromwrite() {
   for (uint32_t a = 0; a < end; a++) {
     highaddress(a);
     chain.chainaddr = static_cast<uint16_t>(a);
-    uint8_t b = img.epromimage[chain.chainaddr];
+    uint8_t b = work.epromimage[chain.chainaddr];
     pc::cprintf("\r%04lXh ", static_cast<unsigned long>(a));
     if (b == 0xFF) continue;
     setdata(b);

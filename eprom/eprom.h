@@ -28,7 +28,7 @@ struct epromstate {
   int lastkey = 0;           // the key the Ctrl-Q poll saw last
 };
 
-extern epromstate ep;
+extern epromstate& ep;
 
 // True when Ctrl-Q asks the walk or write to stop; any other key goes
 // back for the chip cycle's next ESC check, once.

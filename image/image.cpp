@@ -23,7 +23,7 @@
 #include "platform/progexit.h"
 #include "platform/progname.h"
 
-imagestate img;
+epromwork work;
 
 namespace {
 
@@ -162,28 +162,28 @@ void preloadraw(uint32_t capacity, bool eprom) {
 }  // namespace
 
 bool reserveworkarea() {
-  img.epromblock = static_cast<uint8_t*>(std::malloc(workblock));
-  if (!img.epromblock) return false;
-  uintptr_t at = reinterpret_cast<uintptr_t>(img.epromblock);
-  img.epromimage = img.epromblock + ((16 - at % 16) % 16);
+  work.epromblock = static_cast<uint8_t*>(std::malloc(workblock));
+  if (!work.epromblock) return false;
+  uintptr_t at = reinterpret_cast<uintptr_t>(work.epromblock);
+  work.epromimage = work.epromblock + ((16 - at % 16) % 16);
   pc::setexitaction(releaseworkarea);   // every exit gives it back
   return true;
 }
 
 void releaseworkarea() {
-  std::free(img.epromblock);
-  img.epromblock = nullptr;
-  img.epromimage = nullptr;
+  std::free(work.epromblock);
+  work.epromblock = nullptr;
+  work.epromimage = nullptr;
 }
 
 void fillbuffers() {
   std::memset(img.imagebuffer, 0xFF, sizeof img.imagebuffer);
   std::memset(img.readbuffer, 0xFF, sizeof img.readbuffer);
-  if (img.epromimage) std::memset(img.epromimage, 0xFF, workarea);
+  if (work.epromimage) std::memset(work.epromimage, 0xFF, workarea);
 }
 
 uint32_t loadinto(bool eprom) {
-  uint8_t* const buffer = eprom ? img.epromimage : img.imagebuffer;
+  uint8_t* const buffer = eprom ? work.epromimage : img.imagebuffer;
   const uint32_t capacity = eprom ? dev.epromsize : dev.devicesize;
   if (rs.generate != 0) {
     for (uint32_t a = 0; a < capacity; a++)

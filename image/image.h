@@ -13,15 +13,22 @@ struct imagestate {
   uint8_t imagebuffer[buffersize];
   uint8_t readbuffer[buffersize];
   uint16_t datalength = 0;
-  uint8_t* epromimage = nullptr;   // 65536 bytes at a 16-byte boundary
-  uint8_t* epromblock = nullptr;   // the reserved block of 65560 bytes
   lf::image loaded;                // the image file read ahead of the cycle
   bool preloaded = false;
   bool sniffed = false;            // a raw name whose text is a record file
   bool toldformat = false;         // its line said so, once a run
 };
 
-extern imagestate img;
+extern imagestate& img;
+
+// The EPROM work area: memory reserved once at start-up and given back at
+// every exit, not state a run resets.
+struct epromwork {
+  uint8_t* epromimage = nullptr;   // 65536 bytes at a 16-byte boundary
+  uint8_t* epromblock = nullptr;   // the reserved block of 65560 bytes
+};
+
+extern epromwork work;
 
 bool reserveworkarea();          // false when memory cannot be had
 void releaseworkarea();

@@ -14,7 +14,6 @@
 
 namespace kandip {
 
-runsettings rs;
 
 namespace {
 

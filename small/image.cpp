@@ -19,7 +19,6 @@
 
 namespace kandip {
 
-imagestate img;
 
 namespace {
 

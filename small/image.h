@@ -22,7 +22,7 @@ struct imagestate {
   bool toldformat = false;         // its line said so, once a run
 };
 
-extern imagestate img;
+extern imagestate& img;
 
 void fillbuffers();              // both buffers all FFh
 // The image file (raw, HEX or S-records) is read and checked before the

@@ -10,7 +10,6 @@
 
 namespace kandip {
 
-boardstate brd;
 
 namespace {
 

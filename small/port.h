@@ -33,7 +33,7 @@ struct boardstate {
   uint8_t ctrlshadow = cdataclk | cctrlclk;  // what the control register holds
 };
 
-extern boardstate brd;
+extern boardstate& brd;
 
 void setports(uint16_t base);
 

@@ -28,7 +28,6 @@
 
 namespace kandip {
 
-runstate run;
 
 namespace {
 

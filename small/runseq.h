@@ -10,7 +10,7 @@ struct runstate {
   int16_t cycle = 1;
 };
 
-extern runstate run;
+extern runstate& run;
 
 // Runs the programmer with the DOS-style arguments; returns only through
 // the program end (pc::programend).

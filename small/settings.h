@@ -22,7 +22,7 @@ struct runsettings {
   char filename[80] = {};
 };
 
-extern runsettings rs;
+extern runsettings& rs;
 
 enum : int { rcok = 0, rcusage = 1, rcesc = 2, rcfail = 3, rccompare = 5 };
 

@@ -1,33 +1,12 @@
-// Every process-wide struct of the programmer back to its start value, as
-// a fresh process has them: run settings, selected row, chain and
-// shadows, timing, signature, run state, the image length and
-// a HEX file read ahead, the file format option, and in the EPROM
-// edition the EPROM cycle's state. The buffers'
-// contents are the test's business (fillbuffers).
+// The programmer's process-wide state back to its start value, as a fresh
+// process has it: the edition's one aggregate by one assignment, and the
+// file format option of loadfile. The buffers' contents are the test's
+// business (fillbuffers); the EPROM work area stays reserved.
 #pragma once
-#include "app/settings.h"
-#include "board/port.h"
-#include "board/timing.h"
-#include "catalog/catalog.h"
-#include "devices/at89.h"
-#include "image/image.h"
+#include "app/state.h"
 #include "loadfile/loadfile.h"
-#if defined(VELTRO_EDITION_EPROM)
-#include "eprom/eprom.h"
-#endif
 
 inline void resetstate() {
-  rs = runsettings{};
-  dev = deviceselect{};
-  chain = chainstate{};
-  timing = timingstate{};
-  chip = devicestate{};
-  run = runstate{};
-  img.datalength = 0;
-  img.loaded = lf::image{};
-  img.preloaded = false;
+  state = programstate{};
   lf::resetformat();
-#if defined(VELTRO_EDITION_EPROM)
-  ep = epromstate{};
-#endif
 }

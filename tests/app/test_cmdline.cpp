@@ -311,10 +311,10 @@ TEST_F(cmdline, helptextwaitsfornokey) {
 
 // The usage screen ends the run: the work area goes with it.
 TEST_F(cmdline, usagereleasestheworkarea) {
-  ASSERT_NE(img.epromblock, nullptr);
+  ASSERT_NE(work.epromblock, nullptr);
   EXPECT_EQ(parse({"/J"}), rcusage);
-  EXPECT_EQ(img.epromblock, nullptr);
-  EXPECT_EQ(img.epromimage, nullptr);
+  EXPECT_EQ(work.epromblock, nullptr);
+  EXPECT_EQ(work.epromimage, nullptr);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(conops, removeexitwaitsforakeyeveninquiet) {
   EXPECT_EQ(endcode([] { removeexit(3); }), 3);
   EXPECT_EQ(output(), removeprompt);
   EXPECT_EQ(pc::getch(), 'l');
-  EXPECT_EQ(img.epromblock, nullptr);
+  EXPECT_EQ(work.epromblock, nullptr);
   EXPECT_EQ(tones(), 0u);
   EXPECT_EQ(report("led"), "off");
 }
@@ -141,7 +141,7 @@ TEST_F(conops, terminatehandlerendsatonce) {
   EXPECT_EQ(endcode([] { terminatehandler(15); }), 128 + 15);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(pc::getch(), 'k');
-  EXPECT_EQ(img.epromblock, nullptr);
+  EXPECT_EQ(work.epromblock, nullptr);
   EXPECT_EQ(tones(), 0u);
   EXPECT_EQ(report("ucc"), "0");
   EXPECT_EQ(report("upp"), "off");

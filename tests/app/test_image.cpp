@@ -262,23 +262,23 @@ TEST_F(image, badrecordfilestops) {
 }
 
 TEST_F(image, workarea) {
-  uintptr_t block = reinterpret_cast<uintptr_t>(img.epromblock);
-  uintptr_t area = reinterpret_cast<uintptr_t>(img.epromimage);
+  uintptr_t block = reinterpret_cast<uintptr_t>(work.epromblock);
+  uintptr_t area = reinterpret_cast<uintptr_t>(work.epromimage);
   EXPECT_EQ(area % 16, 0u);
   EXPECT_GE(area, block);
   EXPECT_LT(area - block, 16u);
-  std::memset(img.epromimage, 0, 65536);
+  std::memset(work.epromimage, 0, 65536);
   std::memset(img.imagebuffer, 0, buffersize);
   std::memset(img.readbuffer, 0, buffersize);
   fillbuffers();
-  for (int a = 0; a < 65536; a++) ASSERT_EQ(img.epromimage[a], 0xFF) << a;
+  for (int a = 0; a < 65536; a++) ASSERT_EQ(work.epromimage[a], 0xFF) << a;
   for (int a = 0; a < buffersize; a++) {
     ASSERT_EQ(img.imagebuffer[a], 0xFF) << a;
     ASSERT_EQ(img.readbuffer[a], 0xFF) << a;
   }
   releaseworkarea();
-  EXPECT_EQ(img.epromblock, nullptr);
-  EXPECT_EQ(img.epromimage, nullptr);
+  EXPECT_EQ(work.epromblock, nullptr);
+  EXPECT_EQ(work.epromimage, nullptr);
   releaseworkarea();
 }
 

@@ -43,9 +43,9 @@ struct epromboard : simboard {
   }
 
   std::vector<uint8_t> read(uint32_t from, uint32_t to) {
-    img.epromimage = image;
+    work.epromimage = image;
     epromwalk(from, to, walkread);
-    img.epromimage = nullptr;
+    work.epromimage = nullptr;
     return std::vector<uint8_t>(image + from, image + to);
   }
 
@@ -57,14 +57,14 @@ struct epromboard : simboard {
   bool write(const std::vector<uint8_t>& data) {
     std::memset(image, 0xFF, sizeof image);
     std::copy(data.begin(), data.end(), image);
-    img.epromimage = image;
+    work.epromimage = image;
     ep.datalength = static_cast<uint32_t>(data.size());
     ep.cycleok = 1;
     rs.pulselength = static_cast<int16_t>(pp.length);
     rs.maxpulses = static_cast<int16_t>(pp.most);
     rs.lastpulsefactor = static_cast<int16_t>(pp.factor);
     epromwrite();
-    img.epromimage = nullptr;
+    work.epromimage = nullptr;
     maxused = ep.maxused;
     return ep.cycleok != 0;
   }

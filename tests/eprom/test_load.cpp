@@ -80,7 +80,7 @@ class epromload : public apptest {};
 TEST_F(epromload, table) {
   for (const loadcase& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!img.epromimage) {   // an error exit gave it back
+    if (!work.epromimage) {   // an error exit gave it back
       ASSERT_TRUE(reserveworkarea());
     }
     resetstate();
@@ -105,7 +105,7 @@ TEST_F(epromload, table) {
     if (c.code < 0) {
       EXPECT_EQ(ep.datalength, c.datalength);
     }
-    c.check(img.epromimage);
+    c.check(work.epromimage);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(epromload, records) {
     rs.checksum = c.checksum;
     rs.quiet = 1;
     selectrow(*findrow(c.dnumber, edeprom));
-    std::memset(img.epromimage, 0x5A, 65536);   // an earlier load
+    std::memset(work.epromimage, 0x5A, 65536);   // an earlier load
     std::string text, expect(c.blocks.back().base + c.blocks.back().size, '\xFF');
     for (const block& b : c.blocks) {
       std::string bytes = pattern(b.size + n).substr(n);
@@ -166,7 +166,7 @@ TEST_F(epromload, records) {
     EXPECT_EQ(output().substr(0, c.shown.size()), c.shown);
     EXPECT_EQ(ep.datalength, c.datalength);
     expect.resize(dev.epromsize, '\xFF');
-    std::string got(reinterpret_cast<const char*>(img.epromimage), dev.epromsize);
+    std::string got(reinterpret_cast<const char*>(work.epromimage), dev.epromsize);
     if (c.checksum) {
       uint8_t sum = 0;
       for (char b : got) sum = static_cast<uint8_t>(sum + b);
@@ -182,7 +182,7 @@ TEST_F(epromload, records) {
 TEST_F(epromload, badrecordfilestopsthecycle) {
   for (bool erase : {false, true}) {
     SCOPED_TRACE(erase ? "/E /W" : "/W");
-    if (!img.epromimage) {
+    if (!work.epromimage) {
       ASSERT_TRUE(reserveworkarea());
     }
     fillbuffers();

@@ -31,10 +31,10 @@ uint64_t writeunits(int16_t type, int16_t x, int16_t y, int16_t z) {
   sb.attach();
   std::memset(image, 0xFF, sizeof image);
   image[0] = 0x00;
-  img.epromimage = image;
+  work.epromimage = image;
   ep.datalength = 1;
   epromwrite();
-  img.epromimage = nullptr;
+  work.epromimage = nullptr;
   EXPECT_EQ(ep.cycleok, 0) << "the byte never reads back";
   EXPECT_EQ(ep.maxused, y);
   sb.stop();
@@ -85,11 +85,11 @@ TEST(epromwrite, The2732PulseWithItsWaits) {
   sb.attach();
   std::memset(image, 0xFF, sizeof image);
   image[0] = 0x00;
-  img.epromimage = image;
+  work.epromimage = image;
   ep.datalength = 1;
   const uint64_t since = sim::now();
   epromwrite();
-  img.epromimage = nullptr;
+  work.epromimage = nullptr;
   sb.stop();
   EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
   static constexpr const char* pins[] = {"Ucc", "Upp", "M2", "data_driver", "PROG",
@@ -151,11 +151,11 @@ TEST(epromwrite, FastPulsesOnRealTimeAreNeverShort) {
     rs.lastpulsefactor = 0;
     std::memset(image, 0xFF, sizeof image);
     std::memset(image, 0x00, 3);
-    img.epromimage = image;
+    work.epromimage = image;
     ep.datalength = 3;
     const uint64_t since = sim::now();
     epromwrite();
-    img.epromimage = nullptr;
+    work.epromimage = nullptr;
     sb.stop();
     EXPECT_EQ(sb.report("errors"), "0") << sb.reporttext();
     const char* const names[] = {p.name, p.vpp};

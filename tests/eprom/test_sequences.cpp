@@ -44,14 +44,14 @@ class epromsequences : public ::testing::TestWithParam<seqrow> {
     resetstate();
     selectrow(*rowoftype(devtype(GetParam().type)));
     std::memset(image, 0xFF, sizeof image);
-    img.epromimage = image;
+    work.epromimage = image;
     pc::iorecordstart(zeroreader);
     rs.portbase = dataport;
     portinit();
   }
   void TearDown() override {
     pc::iorecordstop();
-    img.epromimage = nullptr;
+    work.epromimage = nullptr;
   }
 };
 
@@ -287,11 +287,11 @@ std::string fastwrite(int16_t type, int16_t x, int16_t y, int16_t z, uint64_t& s
   rs.lastpulsefactor = z;
   std::memset(image, 0xFF, sizeof image);
   image[0] = 0x00;
-  img.epromimage = image;
+  work.epromimage = image;
   ep.datalength = 1;
   since = sim::now();
   epromwrite();
-  img.epromimage = nullptr;
+  work.epromimage = nullptr;
   sb.stop();
   EXPECT_EQ(ep.cycleok, 1);
   EXPECT_EQ(sb.memory().at(0), 0x00);

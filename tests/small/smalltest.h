@@ -18,18 +18,14 @@
 #include "small/port.h"
 #include "small/runseq.h"
 #include "small/settings.h"
+#include "small/state.h"
 #include "sim/machine.h"
 #include "tests/keyinput.h"
 #include "tests/testkit.h"
 
 namespace smalltest {
 
-inline void resetstate() {
-  kandip::rs = {};
-  kandip::brd = {};
-  kandip::img = {};
-  kandip::run = {};
-}
+inline void resetstate() { kandip::state = kandip::programstate{}; }
 
 // The recording I/O space on the simulated PC's virtual clock, so that the
 // procedures' ms waits cost no time. No port holds anything.
