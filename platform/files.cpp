@@ -25,7 +25,7 @@ int64_t filesize(const char* name) {
 bool fileexists(const char* name) {
   servicecheck();
   struct stat st {};
-  return ::stat(name, &st) == 0;
+  return ::stat(name, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 binfile::~binfile() { abandon(); }
@@ -71,9 +71,13 @@ bool binfile::openanew(const char* name) {
   return true;
 }
 
+// No name and a folder open nothing, as on DOS: a folder would read as an
+// empty file, and no name would write a hidden file beside the others.
 bool binfile::open(const char* name, openmode mode) {
   servicecheck();
   abandon();
+  struct stat st {};
+  if (!*name || (::stat(name, &st) == 0 && S_ISDIR(st.st_mode))) return false;
   if (mode == openmode::write && openanew(name)) return true;
   const char* how = mode == openmode::read ? "rb" : mode == openmode::write ? "wb" : "ab";
   f_ = std::fopen(name, how);

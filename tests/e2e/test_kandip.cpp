@@ -144,6 +144,38 @@ TEST_F(Kandip, EmptyOrMissingFile) {
   }
 }
 
+// No file name for /R, and a folder given as the file: the open errors
+// on standard output, code 3, no overwrite question about a folder.
+TEST_F(Kandip, NamesThatOpenNoFile) {
+  const std::string folder = dir.path();
+  struct row {
+    std::string name;
+    const char* op;
+    std::string message;
+  } rows[] = {{"", "/R", "\r\nError in open '' for writing\a\r\n"},
+              {folder, "/R", "\r\nError in open '" + folder + "' for writing\a\r\n"},
+              {folder, "/W", "\r\n\aError in open '" + folder + "' for reading\a\r\n"},
+              {folder, "/C", "\r\n\aError in open '" + folder + "' for reading\a\r\n"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name + r.op);
+    std::vector<std::string> dos = {r.op};
+    if (!r.name.empty()) dos.insert(dos.begin(), r.name);
+    ptyrun p(kandip, args("AT89C2051", dos));
+    ASSERT_TRUE(p.waitfor("Insert IC"));
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor(r.message)) << p.text();
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 3) << p.text();
+    EXPECT_FALSE(has(p.text(), "already exists")) << p.text();
+    EXPECT_FALSE(has(p.text(), "File writing error")) << p.text();
+    EXPECT_FALSE(has(p.text(), "File reading error")) << p.text();
+    EXPECT_EQ(report().get("ucc"), "0");
+    EXPECT_EQ(report().get("upp"), "off");
+    expectclean();
+  }
+}
+
 // /C alone reads as many bytes as the file holds; with /1 and a file of
 // the default length the whole 2048 are read from the 1 KB chip.
 TEST_F(Kandip, CompareTakesItsLengthFromTheFile) {

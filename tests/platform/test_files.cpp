@@ -99,7 +99,12 @@ TEST_F(Files, OpenFailures) {
   EXPECT_EQ(f.getbyte(), -1);
   EXPECT_FALSE(f.putbyte(1));
   EXPECT_FALSE(f.open(path("no/such/dir.bin").c_str(), pc::openmode::write));
-  EXPECT_FALSE(f.open(dir.c_str(), pc::openmode::write));
+  // A folder and no name open nothing, in any mode; nothing is left behind.
+  for (pc::openmode m : {pc::openmode::read, pc::openmode::write, pc::openmode::append}) {
+    EXPECT_FALSE(f.open(dir.c_str(), m));
+    EXPECT_FALSE(f.open("", m));
+  }
+  EXPECT_EQ(entries(), 0u);
 }
 
 TEST_F(Files, WriteErrorShownOnlyAtCloseIsReported) {
@@ -200,7 +205,7 @@ TEST_F(Files, ExistenceWithoutOpening) {
   const std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(pc::fileexists(fifo.c_str()));  // would block if it opened it
-  EXPECT_TRUE(pc::fileexists(dir.c_str()));
+  EXPECT_FALSE(pc::fileexists(dir.c_str()));  // a folder is no file to replace
   EXPECT_FALSE(pc::fileexists(path("missing").c_str()));
 }
 
