@@ -3,8 +3,15 @@
 // holds and what the simulator saw at its pins (socket off at every end).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,6 +181,34 @@ TEST_F(Kandip, NamesThatOpenNoFile) {
     EXPECT_EQ(report().get("upp"), "off");
     expectclean();
   }
+}
+
+// A FIFO has no size: no length line, and only the bytes that came
+// through it are written, not FFh after them up to the chip's end.
+TEST_F(Kandip, WriteFromAFifo) {
+  const std::string fifo = file("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string image = pattern(100, 4);
+  // The writer waits for the program to open the FIFO, at most a minute.
+  std::thread writer([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int fd;
+    while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(::write(fd, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+    ::close(fd);
+  });
+  const int code = simple(args("AT89C2051", {fifo, "/W"}));
+  writer.join();
+  EXPECT_EQ(code, 0) << last;
+  EXPECT_FALSE(has(last, "File length")) << last;
+  EXPECT_TRUE(has(last, "Address: 0063h")) << last;
+  EXPECT_FALSE(has(last, "Address: 0064h")) << last;
+  EXPECT_EQ(readfile(state()).substr(0, 100), image);
+  expectclean();
 }
 
 // /C alone reads as many bytes as the file holds; with /1 and a file of
