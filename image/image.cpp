@@ -225,7 +225,7 @@ namespace {
 pc::openmode outputmode(const char* name) {
   pc::openmode mode = pc::openmode::write;
   if (!rs.overwrite) {
-    if (pc::fileexists(name)) {
+    if (pc::fileexists(name) && !pc::isfolder(name)) {
       pc::textattr(pc::white);
       pc::cprintf("\aFile '%s' already exists. (O)verwrite (A)ppend (T)erminate ? ", name);
       int key = std::toupper(pc::getche());

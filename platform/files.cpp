@@ -25,7 +25,13 @@ int64_t filesize(const char* name) {
 bool fileexists(const char* name) {
   servicecheck();
   struct stat st {};
-  return ::stat(name, &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(name, &st) == 0;
+}
+
+bool isfolder(const char* name) {
+  servicecheck();
+  struct stat st {};
+  return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 binfile::~binfile() { abandon(); }

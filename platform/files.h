@@ -16,9 +16,12 @@ namespace pc {
 // Size of the normal (regular) file name, or -1 when there is none.
 int64_t filesize(const char* name);
 
-// The name is there and is no folder (a file of any other kind); never
-// opens it, so a FIFO without a writer cannot hold the program.
+// The name is there (a file of any kind); never opens it, so a FIFO
+// without a writer cannot hold the program.
 bool fileexists(const char* name);
+
+// The name is a folder: no file to read, nor one to replace.
+bool isfolder(const char* name);
 
 enum class openmode { read, write, append };
 

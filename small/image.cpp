@@ -191,7 +191,7 @@ namespace {
 // The question for an existing file: the mode to open it in.
 pc::openmode outputmode() {
   pc::openmode mode = pc::openmode::write;
-  if (pc::fileexists(rs.filename)) {
+  if (pc::fileexists(rs.filename) && !pc::isfolder(rs.filename)) {
     pc::textattr(pc::white);
     pc::cprintf("\aFile '%s' already exists. (O)verwrite (A)ppend (T)erminate ? ", rs.filename);
     int key = std::toupper(pc::getche());

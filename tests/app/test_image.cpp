@@ -121,7 +121,7 @@ TEST_F(image, loadimage) {
        ::mkdir(d.c_str(), 0700);
        return d;
      },
-     0, 0, rcfile, 0, std::string("\a\r\nFile reading error\n\r") + removeprompt,
+     0, 0, rcfile, 0, std::string("\n\aError in open '{}' for reading\a\r\n") + removeprompt,
      [] { EXPECT_TRUE(blank(0, buffersize)); }, 1},
     {"fifo", 2, [](apptest& t) { return static_cast<image&>(t).fifo(300); }, 0, 0, -1, 300, "",
      [] { EXPECT_TRUE(holds(0, pattern(300))); EXPECT_TRUE(blank(300, buffersize)); }, 0},
@@ -346,7 +346,7 @@ TEST_F(image, outputcannotbeopened) {
     bool asked;
   } cases[] = {
     {"no such directory", path("none") + "/out.bin", {' '}, false},
-    {"a directory, O", dir, {'O', ' '}, true},
+    {"a directory", dir, {' '}, false},   // no question about a folder
     {"a directory, U", dir, {' '}, false},
   };
   for (auto& c : cases) {

@@ -205,7 +205,10 @@ TEST_F(Files, ExistenceWithoutOpening) {
   const std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(pc::fileexists(fifo.c_str()));  // would block if it opened it
-  EXPECT_FALSE(pc::fileexists(dir.c_str()));  // a folder is no file to replace
+  EXPECT_TRUE(pc::fileexists(dir.c_str()));
+  EXPECT_TRUE(pc::isfolder(dir.c_str()));
+  EXPECT_FALSE(pc::isfolder(fifo.c_str()));
+  EXPECT_FALSE(pc::isfolder(path("missing").c_str()));
   EXPECT_FALSE(pc::fileexists(path("missing").c_str()));
 }
 
