@@ -38,13 +38,23 @@ bool number(const std::string& s, unsigned long max, unsigned long& v) {
   return v <= max;
 }
 
-// One or two hex digits, 0x before them allowed.
-bool hexbyte(const std::string& s, uint8_t& b) {
+// Hex digits, as the programs show addresses and bytes: 0x before them
+// or h after them allowed, at most width digits.
+bool hexnumber(const std::string& s, std::size_t width, unsigned long& v) {
   std::string digits = s;
   if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
     digits = digits.substr(2);
-  if (digits.size() > 2 || !alldigits(digits.c_str(), true)) return false;
-  b = static_cast<uint8_t>(std::strtoul(digits.c_str(), nullptr, 16));
+  else if (digits.size() > 1 && (digits.back() == 'h' || digits.back() == 'H'))
+    digits.pop_back();
+  if (digits.size() > width || !alldigits(digits.c_str(), true)) return false;
+  v = std::strtoul(digits.c_str(), nullptr, 16);
+  return true;
+}
+
+bool hexbyte(const std::string& s, uint8_t& b) {
+  unsigned long v;
+  if (!hexnumber(s, 2, v)) return false;
+  b = static_cast<uint8_t>(v);
   return true;
 }
 
@@ -64,8 +74,8 @@ bool parsefaults(const std::string& list, faults& f, std::string& err) {
     } else if (key == "stuck") {
       const auto parts = split(val, ':');
       unsigned long a, m;
-      if (parts.size() != 2 || !number(parts[0], 0xFFFF, a) || !number(parts[1], 0xFF, m)) {
-        err = "bad fault '" + item + "': stuck=ADDR:MASK";
+      if (parts.size() != 2 || !hexnumber(parts[0], 4, a) || !hexnumber(parts[1], 2, m)) {
+        err = "bad fault '" + item + "': stuck=ADDR:MASK in hex";
         return false;
       }
       f.stuck.emplace_back(static_cast<uint16_t>(a), static_cast<uint8_t>(m));

@@ -13,15 +13,19 @@ namespace {
 TEST(options, Faults) {
   sim::faults f;
   std::string err;
-  ASSERT_TRUE(sim::parsefaults("noboard,neverready,stuck=0x10:0x81,stuck=5:3,weak=3,sig=1e:99:0F",
-                               f, err))
+  ASSERT_TRUE(sim::parsefaults(
+      "noboard,neverready,stuck=0x10:0x81,stuck=5:3,stuck=7FFh:c0,stuck=1234:10,weak=3,sig=1e:99:0F",
+      f, err))
       << err;
   EXPECT_TRUE(f.noboard);
   EXPECT_FALSE(f.nopower);
   EXPECT_TRUE(f.neverready);
-  ASSERT_EQ(f.stuck.size(), 2u);
+  // stuck= is hex, as every address the programs show.
+  ASSERT_EQ(f.stuck.size(), 4u);
   EXPECT_EQ(f.stuck[0], (std::pair<uint16_t, uint8_t>{0x10, 0x81}));
   EXPECT_EQ(f.stuck[1], (std::pair<uint16_t, uint8_t>{5, 3}));
+  EXPECT_EQ(f.stuck[2], (std::pair<uint16_t, uint8_t>{0x7FF, 0xC0}));
+  EXPECT_EQ(f.stuck[3], (std::pair<uint16_t, uint8_t>{0x1234, 0x10}));
   EXPECT_EQ(f.weak, 3);
   EXPECT_TRUE(f.othersig);
   EXPECT_EQ(f.sig, (std::array<uint8_t, 3>{0x1E, 0x99, 0x0F}));
@@ -33,7 +37,9 @@ TEST(options, Faults) {
                           "extvpp=", "extvpp=0", "extvpp=31", "extvpp=25V", "noextvpp=1",
                           "sig=-1:21:FF", "sig=+1:21:FF", "sig= 1:21:FF", "stuck= 1:1",
                           "stuck=1:+1", "stuck=0x:1", "weak=99999999999999999999", "sig=0x:21:FF",
-                          "extvpp= 21", "extvpp=+21", "extvpp=2e1", "extvpp=0x15"}) {
+                          "extvpp= 21", "extvpp=+21", "extvpp=2e1", "extvpp=0x15",
+                          "stuck=10000:1", "stuck=1:100", "stuck=h:1", "stuck=0x10h:1",
+                          "stuck=1g:1"}) {
     sim::faults g;
     EXPECT_FALSE(sim::parsefaults(bad, g, err)) << bad;
     EXPECT_NE(err.find(bad), std::string::npos) << err;
