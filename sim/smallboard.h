@@ -32,7 +32,9 @@ class smallboard final : public board {
   uint8_t status(bool polled);
 
   uint8_t datareg_ = 0;
-  uint8_t ctrlreg_ = 0;
+  // As a PC's BIOS leaves the port: /INIT high, SELECT IN set (0Ch), so
+  // the program's first control write lowers pin 17 and loads the latch.
+  uint8_t ctrlreg_ = 0x0C;
   // The latches come up as a reset leaves them: LED dark, data driver
   // off, supply, Upp and mode lines at 0.
   uint8_t ctrllatch_ = 0x12;

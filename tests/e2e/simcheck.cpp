@@ -91,4 +91,31 @@ int simrun::simple(const std::vector<std::string>& a, const std::string& answer)
   return code;
 }
 
+linechanges tracechanges(const std::string& vcd, const std::string& name) {
+  std::istringstream in(vcd);
+  std::string line, id;
+  linechanges c;
+  long long now = 0;
+  bool body = false;
+  while (std::getline(in, line)) {
+    if (!body) {
+      std::istringstream w(line);
+      std::string var, kind, width, ident, label;
+      if (w >> var >> kind >> width >> ident >> label && var == "$var" && width == "1" &&
+          label == name && id.empty())
+        id = ident;
+      if (line.find("$enddefinitions") != std::string::npos) body = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      now = std::stoll(line.substr(1));
+    } else if ((line[0] == '0' || line[0] == '1') && line.substr(1) == id) {
+      c.all.push_back(now);
+      if (line[0] == '1') c.rises.push_back(now);
+    }
+  }
+  return c;
+}
+
 }  // namespace e2e

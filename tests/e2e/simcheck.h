@@ -27,6 +27,16 @@ struct simreport {
 
 simreport readreport(const std::string& path);
 
+// The moments (ns) at which a one-bit line of the board changes, from a
+// VCD trace: the line's identifier from its first $var of that name, then
+// every value line.
+struct linechanges {
+  std::vector<long long> rises;  // to 1
+  std::vector<long long> all;
+};
+
+linechanges tracechanges(const std::string& vcd, const std::string& name);
+
 // A test pattern of n bytes that differs from address to address.
 std::string pattern(std::size_t n, unsigned seed = 1);
 

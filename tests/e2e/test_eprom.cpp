@@ -86,40 +86,6 @@ std::vector<std::string> secondpage(const char* first, const char* most, const c
           "                                                              Press key..."};
 }
 
-// The moments (ns) at which a one-bit line of the board changes, from a
-// VCD trace: the line's identifier from its $var, then every value line.
-struct linechanges {
-  std::vector<long long> rises;  // to 1
-  std::vector<long long> all;
-};
-
-linechanges tracechanges(const std::string& vcd, const std::string& name) {
-  std::istringstream in(vcd);
-  std::string line, id;
-  linechanges c;
-  long long now = 0;
-  bool body = false;
-  while (std::getline(in, line)) {
-    if (!body) {
-      std::istringstream w(line);
-      std::string var, kind, width, ident, label;
-      if (w >> var >> kind >> width >> ident >> label && var == "$var" && width == "1" &&
-          label == name && id.empty())
-        id = ident;
-      if (line.find("$enddefinitions") != std::string::npos) body = true;
-      continue;
-    }
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      now = std::stoll(line.substr(1));
-    } else if ((line[0] == '0' || line[0] == '1') && line.substr(1) == id) {
-      c.all.push_back(now);
-      if (line[0] == '1') c.rises.push_back(now);
-    }
-  }
-  return c;
-}
-
 // How many times XT changed from 1 ms before a rise of Ucc until 100 ms
 // after it (the power-up's two 50 ms waits), over every power-up.
 int xtatpowerup(const std::string& vcd) {

@@ -211,6 +211,27 @@ TEST_F(Kandip, WriteFromAFifo) {
   expectclean();
 }
 
+// The stuck bit's address is hex, as the compare shows it: stuck=10 is
+// the byte at 0010h.
+TEST_F(Kandip, StuckBitAtAHexAddress) {
+  writefile(file("zero.bin"), std::string(32, '\0'));
+  ptyrun p(kandip, args("AT89C2051", {file("zero.bin"), "/E", "/W", "/C"},
+                        {"--sim-fault=stuck=10:01"}));
+  ASSERT_TRUE(p.waitfor("Insert IC"));
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Address: 0010h:   Expected: 00h Found: 01h")) << p.text();
+  ASSERT_TRUE(p.waitfor("Any key...")) << p.text();
+  p.send(" ");
+  ASSERT_TRUE(p.waitfor("Compare error !!!")) << p.text();
+  ASSERT_TRUE(p.waitfor("READY.")) << p.text();
+  p.send(" ");
+  EXPECT_EQ(p.finish(), 5) << p.text();   // a verify difference remained
+  const std::string t = p.text();
+  EXPECT_EQ(t.find("Expected:"), t.rfind("Expected:")) << "only 0010h differs\n" << t;
+  EXPECT_EQ(readfile(state())[0x10], '\x01');
+  expectclean();
+}
+
 // /C alone reads as many bytes as the file holds; with /1 and a file of
 // the default length the whole 2048 are read from the 1 KB chip.
 TEST_F(Kandip, CompareTakesItsLengthFromTheFile) {
@@ -608,6 +629,21 @@ TEST_F(Kandip, HardwareTestLeavesItsLastKey) {
 }  // namespace
 
 namespace {
+
+// The port starts as a PC's BIOS leaves it (control register 0Ch), so
+// the first latch load of the presence test's power-up already switches
+// Ucc on: PROG follows it after the 50 ms of uccset, not with it.
+TEST_F(Kandip, FirstPowerUpHasItsSupplyWait) {
+  EXPECT_EQ(simple(args("AT89C2051", {"/S"}, {"--sim-trace=" + file("run.vcd")})), 0) << last;
+  const std::string vcd = readfile(file("run.vcd"));
+  const linechanges ucc = tracechanges(vcd, "Ucc");
+  const linechanges prog = tracechanges(vcd, "PROG");
+  ASSERT_FALSE(ucc.rises.empty());
+  ASSERT_FALSE(prog.rises.empty());
+  EXPECT_GE(prog.rises[0] - ucc.rises[0], 50000000) << ucc.rises[0] << " " << prog.rises[0];
+  EXPECT_LT(prog.rises[0] - ucc.rises[0], 51000000) << ucc.rises[0] << " " << prog.rises[0];
+  expectclean();
+}
 
 // The VCD trace holds the small board's latches and lines and the chip's
 // RST pin, with changes after the header.
