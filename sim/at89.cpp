@@ -185,7 +185,7 @@ void at89::endstrobe(uint64_t t) {
                        static_cast<double>(w) / 1e6);
       return;
     }
-    erase();
+    state_.erase();
     return;
   }
   if (w < 1 * us) {
@@ -221,11 +221,6 @@ void at89::program(uint16_t a, uint8_t d) {
   // erase, as the charge it collects does.
   if (!strobes_.empty() && ++strobes_[a] < faults_.weak) return;
   state_.mem()[a] &= d | (stuck_.empty() ? 0 : stuck_[a]);
-}
-
-void at89::erase() {
-  std::fill_n(state_.mem(), part_.size, 0xFF);
-  state_.setlocks({});
 }
 
 void at89::update(const socketlines& s, uint64_t t) {

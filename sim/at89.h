@@ -70,7 +70,6 @@ class at89 final : public chip {
   void endstrobe(uint64_t t);
   void abortstrobe(uint64_t t, const char* what);
   void program(uint16_t a, uint8_t d);
-  void erase();
   uint8_t cell(uint16_t a) const;
 
   const part& part_;

@@ -23,7 +23,7 @@ void board::settle() {
   const socketlines l = outputs();
   if (l == lines_) return;
   lines_ = l;
-  if (chip_) chip_->update(l, clock::now());
+  if (chip_) chip_->update(l, now_);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/chip.h"
+#include "sim/clock.h"
 #include "sim/machine.h"
 #include "sim/socket.h"
 #include "sim/trace.h"
@@ -38,6 +39,9 @@ class board {
   virtual std::span<const signaldecl> signals() const = 0;
   virtual socketlines outputs() const = 0;
   void settle();                         // the outputs to the socket, when they changed
+  // The access under way starts: its time, taken before the chip does any
+  // work, stamps every line it changes.
+  uint64_t accessat() { return now_ = clock::now(); }
 
   bool fitted_;
   bool noboard_;
@@ -47,6 +51,7 @@ class board {
   vcdtrace* trace_ = nullptr;
   std::string scope_;
   int sigbase_ = 0;
+  uint64_t now_ = 0;                     // the time of the access under way
 };
 
 // The board a port of kind k holds, own being the program's own kind:

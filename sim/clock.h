@@ -15,4 +15,22 @@ void startclock(bool virtualtime);
 
 inline uint64_t now() { return virt ? vnow : hostns() - realstart; }
 
+// The simulator's own work that a real PC and chip do not have (the
+// chip's state file: an erased page, a .meta rewritten with its fsync).
+// On real time the clock stands still meanwhile, so that the lines the
+// program changes around it keep their spacing; virtual time has nothing
+// to take out.
+class standstill {
+ public:
+  standstill() : from_(virt ? 0 : hostns()) {}
+  ~standstill() {
+    if (!virt) realstart += hostns() - from_;
+  }
+  standstill(const standstill&) = delete;
+  standstill& operator=(const standstill&) = delete;
+
+ private:
+  uint64_t from_;
+};
+
 }  // namespace sim::clock

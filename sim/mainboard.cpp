@@ -115,9 +115,10 @@ void mainboard::control(uint8_t v) {
 }
 
 void mainboard::write(uint8_t reg, uint8_t value) {
+  accessat();
   if (reg == 0) data(value);
   else if (reg == 2) control(value);
-  if (trace_) trace(clock::now());
+  if (trace_) trace(now_);
 }
 
 uint8_t mainboard::bus() {
@@ -130,15 +131,16 @@ uint8_t mainboard::status(bool polled) {
   uint8_t s = sreg::unused;
   if (!(readback_ & 0x80)) s |= sreg::readback;
   // RDY/BSY pulled up without a chip.
-  if (chip_ && !(polled ? chip_->ready() : chip_->readylevel(clock::now()))) s |= sreg::busy;
+  if (chip_ && !(polled ? chip_->ready() : chip_->readylevel(now_))) s |= sreg::busy;
   const bool pin11 = noboard_ || (datareg_ & dreg::seraddrhi);
   if (!pin11) s |= sreg::loopback;
   return s;
 }
 
 uint8_t mainboard::read(uint8_t reg) {
+  accessat();
   const uint8_t v = reg == 0 ? datareg_ : reg == 1 ? status(true) : ctrlreg_;
-  if (trace_) trace(clock::now());
+  if (trace_) trace(now_);
   return v;
 }
 

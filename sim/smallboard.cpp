@@ -87,9 +87,10 @@ void smallboard::control(uint8_t v) {
 }
 
 void smallboard::write(uint8_t reg, uint8_t value) {
+  accessat();
   if (reg == 0) datareg_ = value;
   else if (reg == 2) control(value);
-  if (trace_) trace(clock::now());
+  if (trace_) trace(now_);
 }
 
 uint8_t smallboard::bus() {
@@ -100,7 +101,7 @@ uint8_t smallboard::status(bool polled) {
   if (!live()) return sreg::floating;
   uint8_t s = sreg::unused;
   // RDY/BSY pulled up without a chip.
-  if (chip_ && !(polled ? chip_->ready() : chip_->readylevel(clock::now()))) s |= sreg::busy;
+  if (chip_ && !(polled ? chip_->ready() : chip_->readylevel(now_))) s |= sreg::busy;
   const uint8_t p1 = noboard_ ? 0xFF : bus();
   const uint8_t nibble = ctrllatch_ & clatch::highnibble ? p1 >> 4 : p1 & 0x0F;
   s |= static_cast<uint8_t>(nibble << sreg::nibbleshift);
@@ -108,8 +109,9 @@ uint8_t smallboard::status(bool polled) {
 }
 
 uint8_t smallboard::read(uint8_t reg) {
+  accessat();
   const uint8_t v = reg == 0 ? datareg_ : reg == 1 ? status(true) : ctrlreg_;
-  if (trace_) trace(clock::now());
+  if (trace_) trace(now_);
   return v;
 }
 

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include "sim/clock.h"
+
 namespace sim {
 
 namespace {
@@ -187,6 +189,13 @@ bool chipstate::open(const std::string& path, const std::string& chip, uint32_t 
   chip_ = chip;
   locks_ = locks;
   damaged_ = damaged;
+  // Every page written once now: a programmed byte is then a store to
+  // memory, not a page fault in which the file system finds the block.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  for (uint32_t i = 0; i < size; i += static_cast<uint32_t>(page)) {
+    volatile uint8_t* cell = mem_ + i;
+    *cell = *cell;
+  }
   writemeta();
   return true;
 }
@@ -205,19 +214,24 @@ void chipstate::close() {
   size_ = 0;
 }
 
+// These come inside the port access that ends a strobe, which has been
+// stamped at its start: the file work after it takes no simulated time.
 void chipstate::setlocks(const std::array<bool, 3>& locks) {
   if (locks == locks_) return;
+  const clock::standstill off;
   locks_ = locks;
   writemeta();
 }
 
 void chipstate::setdamaged() {
   if (damaged_) return;
+  const clock::standstill off;
   damaged_ = true;
   writemeta();
 }
 
 void chipstate::erase() {
+  const clock::standstill off;
   std::fill_n(mem_, size_, 0xFF);
   setlocks({});
 }

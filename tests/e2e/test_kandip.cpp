@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -643,6 +644,54 @@ TEST_F(Kandip, FirstPowerUpHasItsSupplyWait) {
   EXPECT_GE(prog.rises[0] - ucc.rises[0], 50000000) << ucc.rises[0] << " " << prog.rises[0];
   EXPECT_LT(prog.rises[0] - ucc.rises[0], 51000000) << ucc.rises[0] << " " << prog.rises[0];
   expectclean();
+}
+
+// On real time the chip's file work (the .meta of a lock bit with its
+// fsync, the erased page) is no part of the access that ends the strobe:
+// each line change is stamped when it happened, so the trace shows the
+// lock's 1 ms PROG pulse as 1 ms (the shorter of the two locks of /W2;
+// noise only lengthens), and an erase meets the same hold-time warnings
+// as on virtual time.
+TEST_F(Kandip, RealTimeStampsLeaveOutTheFileWork) {
+  {
+    const std::vector<std::string> run = args(
+        "AT89C2051", {"/W2"}, {"--sim-time=real", "--sim-trace=" + file("lock.vcd")});
+    EXPECT_EQ(simple(run), 0) << last;
+    EXPECT_EQ(lockline(), "lock=1,2");
+    const linechanges prog = tracechanges(readfile(file("lock.vcd")), "PROG");
+    // Each lock: poweron's rise, the pulse's fall, its rise, poweroff's fall.
+    long long shortest = -1;
+    for (std::size_t i = 1; i < prog.all.size(); ++i) {
+      const bool rise = std::find(prog.rises.begin(), prog.rises.end(), prog.all[i]) !=
+                        prog.rises.end();
+      const long long low = prog.all[i] - prog.all[i - 1];
+      if (rise && low > 900000 && low < 100000000 && (shortest < 0 || low < shortest))
+        shortest = low;
+    }
+    EXPECT_GE(shortest, 1000000) << "the lock's PROG low, ns";
+    EXPECT_LT(shortest, 1300000) << "the lock's PROG low, ns";
+    expectclean();
+  }
+  // Numbers out: on real time the lengths differ, the breaches must not.
+  const auto kinds = [](const simreport& r) {
+    std::vector<std::string> v;
+    for (std::string w : r.warnings) {
+      w = w.substr(w.find("us: ") + 4);
+      for (char& c : w)
+        if ((c >= '0' && c <= '9') || c == '.') c = '#';
+      v.push_back(w);
+    }
+    return v;
+  };
+  std::vector<std::string> seen[2];
+  for (const char* time : {"--sim-time=virtual", "--sim-time=real"}) {
+    SCOPED_TRACE(time);
+    EXPECT_EQ(simple(args("AT89C2051", {"/E"}, {time})), 0) << last;
+    expectclean();
+    seen[time[11] == 'r'] = kinds(report());
+  }
+  EXPECT_FALSE(seen[0].empty());
+  EXPECT_EQ(seen[1], seen[0]);
 }
 
 // The VCD trace holds the small board's latches and lines and the chip's
