@@ -28,6 +28,7 @@ constexpr uint16_t uppms = 1;          // Upp switched at power-up and power-dow
 constexpr int32_t uppsetup = 2;        // units: Upp to PROG low, at least 10 us
 constexpr int32_t strobe = 2;          // units: 20 us of the 1-110 us window
 constexpr int32_t uppfall = 1;         // units: Upp back at 5 V before the next step
+constexpr int32_t upphold = 2;         // units: erase PROG high to Upp's fall, at least 10 us
 constexpr uint32_t busyus = 2;         // PROG high to BUSY low: at most 1 us
 constexpr uint32_t xtalus = 1;         // XTAL1 high, at least 0.2 us
 // units: address to data valid on a 40-pin part, 48 oscillator periods

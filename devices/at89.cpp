@@ -195,6 +195,9 @@ void readpass() {
 }
 
 // No READY wait and no blank check: the 30 ms strobe is the whole erase.
+// No READY wait follows the erase strobe: with --fast, and so without
+// the port pauses of the chain send, Upp is held on its own before
+// poweroff takes it down.
 void chiperase() {
   switch (devicefamily()) {
     case family::pin20:
@@ -202,6 +205,7 @@ void chiperase() {
       setmode(modeerase);
       uccuppon();
       strobe(true);
+      if (fasttiming()) wait10us(fastwait::upphold);
       poweroff();
       return;
     case family::pin40:
@@ -210,6 +214,7 @@ void chiperase() {
       xtset();
       uccuppon();
       strobe(true);
+      if (fasttiming()) wait10us(fastwait::upphold);
       poweroff();
       return;
     case family::eprom:
