@@ -8,6 +8,7 @@ namespace sim::clock {
 bool virt = false;
 uint64_t vnow = 0;
 uint64_t realstart = 0;
+int stilldepth = 0;
 
 uint64_t hostns() {
   timespec ts;

@@ -94,16 +94,16 @@ TEST_F(Scripts, BatchRunEndsWithItsResultLine) {
   } cases[] = {
       {VELTRO_BIN, "AT89C2051", {"/E", "/W", "/C", "/W2"}, {}, 0,
        "veltro: ok AT89C2051 erased, 256 bytes written, verified, lock bits 1, 2 written"},
-      {VELTRO_BIN, "AT89C2051", {"/E", "/W", "/C", "/A3"}, {"--sim-fault=stuck=16:1"}, 5,
+      {VELTRO_BIN, "AT89C2051", {"/E", "/W", "/C", "/A3"}, {"--sim-fault=stuck=10:1"}, 5,
        "veltro: failed AT89C2051 compare at 0010h (1 difference)"},
       {VELTRO_EPROM_BIN, "27C64", {"/E", "/W", "/C", "/D64"}, {"--sim-erased"}, 0,
        "veltro-eprom: ok 27C64 blank, 256 bytes written, verified"},
       {VELTRO_EPROM_BIN, "27C64", {"/E", "/W", "/C", "/D64"},
-       {"--sim-erased", "--sim-fault=stuck=16:1"}, 5,
+       {"--sim-erased", "--sim-fault=stuck=10:1"}, 5,
        "veltro-eprom: failed 27C64 write at 0010h (00h programmed, 01h read back)"},
       {KANDIP_BIN, "AT89C2051", {"/E", "/W", "/C", "/S"}, {}, 0,
        "kandip: ok AT89C2051 erased, 256 bytes written, verified, signature 1Eh 21h FFh"},
-      {KANDIP_BIN, "AT89C2051", {"/E", "/W", "/C"}, {"--sim-fault=stuck=16:1"}, 5,
+      {KANDIP_BIN, "AT89C2051", {"/E", "/W", "/C"}, {"--sim-fault=stuck=10:1"}, 5,
        "kandip: failed AT89C2051 compare at 0010h (1 difference)"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // the trace, through a started machine.
 #include <sys/stat.h>
 
+#include "sim/clock.h"
 #include "sim/inspect.h"
 #include "sim/parts.h"
 #include "simtest.h"
@@ -44,6 +45,39 @@ TEST(options, Faults) {
     EXPECT_FALSE(sim::parsefaults(bad, g, err)) << bad;
     EXPECT_NE(err.find(bad), std::string::npos) << err;
   }
+}
+
+// On real time the clock stands still while the simulator does its own
+// file work, nested or not (an erase that also clears lock bits), and
+// runs on outside it.
+TEST(clock, StandsStillDuringTheSimulatorsOwnWork) {
+  namespace clk = sim::clock;
+  const auto spin = [](uint64_t ns) {
+    const uint64_t end = clk::hostns() + ns;
+    while (clk::hostns() < end) {
+    }
+  };
+  clk::startclock(false);
+  const uint64_t t0 = clk::now();
+  {
+    const clk::standstill outer;
+    {
+      const clk::standstill inner;
+      spin(2000000);
+    }
+    spin(2000000);
+  }
+  const uint64_t t1 = clk::now();
+  EXPECT_GE(t1, t0);
+  EXPECT_LT(t1 - t0, 1000000u) << "the 4 ms of work are no simulated time";
+  spin(1000000);
+  EXPECT_GE(clk::now() - t1, 1000000u);
+  clk::startclock(true);
+  {
+    const clk::standstill off;
+    clk::vnow += 5;
+  }
+  EXPECT_EQ(clk::now(), 5u);
 }
 
 TEST(options, PortsAndChips) {
