@@ -207,7 +207,7 @@ optresult takeoptions(int& argc, char** argv, std::string& msg) {
   argc = kept;
   argv[argc] = nullptr;
   if (result == optresult::ok && !consistent(host.options, msg)) result = optresult::error;
-  setbatch(host.options.batch);
+  if (host.options.batch) setbatch(true);
   return result;
 }
 

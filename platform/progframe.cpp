@@ -77,6 +77,9 @@ bool longoptions(int& argc, char** argv, std::string& msg) {
   static std::vector<std::string> written;
   written.clear();
   written.reserve(longs.size());
+  // A refused option still ends a batch run with its result line.
+  for (char* a : longs)
+    if (std::string_view(a) == "--batch") setbatch(true);
   opterr = 0;
   optind = 0;
   int at = 0;

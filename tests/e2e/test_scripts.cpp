@@ -347,6 +347,11 @@ TEST_F(Scripts, ListCaseAndLongOptionValues) {
   const piperesult bad = runpiped(VELTRO_BIN, {"--sim-chip"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, "veltro: option '--sim-chip' needs a value\n");
+  const piperesult batch = runpiped(VELTRO_BIN, {"--sim-tim=bad", "--batch"});
+  EXPECT_EQ(batch.code, 1);
+  EXPECT_EQ(batch.err,
+            "veltro: --sim-time: 'bad' is neither real nor virtual\n"
+            "veltro: failed --sim-time: 'bad' is neither real nor virtual\n");
 }
 
 }  // namespace
