@@ -4,11 +4,14 @@
 #include "platform/lpttable.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/ppdev.h>
 #include <dirent.h>
 #include <sys/auxv.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -189,6 +192,29 @@ std::string lptrefused(const std::array<uint16_t, 4>& bases, const std::string& 
   return "";
 }
 
+// A user other than root holding capabilities (a file capability such as
+// cap_sys_rawio+ep, or ambient ones handed down) gives up every one: the
+// ports already granted stay usable (ioperm's map, the open ppdev files).
+bool dropcapabilities(std::string& msg) {
+  if (getuid() == 0) return true;
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  if (syscall(SYS_capget, &head, caps) != 0) {
+    msg = std::string("cannot look at the capabilities: ") + std::strerror(errno);
+    return false;
+  }
+  bool any = false;
+  for (const auto& c : caps) any = any || c.effective || c.permitted || c.inheritable;
+  if (!any) return true;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_data_struct none[2]{};
+  if (syscall(SYS_capset, &head, none) != 0) {
+    msg = std::string("cannot drop the capabilities: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 bool droprights(std::string& msg) {
   if (getgid() != getegid() && setgid(getgid()) != 0) {
     msg = std::string("cannot drop the raised group id: ") + std::strerror(errno);
@@ -198,7 +224,7 @@ bool droprights(std::string& msg) {
     msg = std::string("cannot drop the raised user id: ") + std::strerror(errno);
     return false;
   }
-  return true;
+  return dropcapabilities(msg);
 }
 
 }  // namespace pc

@@ -43,8 +43,9 @@ bool raisedrights();
 // with why it is refused; empty when all may be used.
 std::string lptrefused(const std::array<uint16_t, 4>& bases, const std::string& root);
 
-// When the process runs setuid or setgid: back to the real ids for good.
-// False with msg when that fails.
+// When the process runs setuid or setgid: back to the real ids for good;
+// then a user other than root gives up every capability (file or ambient
+// ones). False with msg when that fails.
 bool droprights(std::string& msg);
 
 }  // namespace pc
