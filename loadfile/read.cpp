@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "loadfile/loadfile.h"
 #include "loadfile/srecglue.h"
@@ -47,6 +48,33 @@ long linesof(const std::string& text) {
   return text.empty() || text.back() == '\n' ? n : n + 1;
 }
 
+// The library stops at the first end-of-file record and reads no
+// further: two files joined, or garbage after the end, would pass for the
+// first part alone. Only blank lines (and a DOS end-of-file mark) may
+// follow it. Called once the records before it were read as sound.
+fault afterhexend(const std::string& text) {
+  fault f;
+  long line = 0;
+  bool ended = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view l(text.data() + at, end - at);
+    at = end + 1;
+    line++;
+    const size_t first = l.find_first_not_of(" \t\r\f\v\x1A");
+    if (first == std::string_view::npos) continue;
+    if (ended) {
+      f.line = line;
+      f.what = "data after the end-of-file record";
+      return f;
+    }
+    const std::string_view rec = l.substr(first);
+    ended = rec.size() >= 9 && rec[0] == ':' && rec[7] == '0' && rec[8] == '1';
+  }
+  return f;
+}
+
 }  // namespace
 
 bool loadmemory(format fmt, const std::string& text, srecord::memory& mem, fault& err) {
@@ -82,6 +110,7 @@ bool loadmemory(format fmt, const std::string& text, srecord::memory& mem, fault
       break;
     }
   }
+  if (err.what.empty() && fmt == format::ihex) err = afterhexend(text);
   if (err.what.empty() && mem.empty()) {
     err.line = linesof(text);
     err.what = "file contains no data";

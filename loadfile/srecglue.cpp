@@ -1,4 +1,5 @@
-// The throwing quit handler and the in-memory files handed to libsrecord.
+// The throwing quit handler, the in-memory files libsrecord reads and the
+// pipe it writes into.
 #include "loadfile/srecglue.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace lf {
 
@@ -46,6 +48,51 @@ bool memfile::ready(std::string& why) const {
   return true;
 }
 
+// The library opens the name by fopen; the program's own end stays open
+// until take(), so the reader sees the end only then.
+pipesink::pipesink() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  readfd_ = fds[0];
+  writefd_ = fds[1];
+  name_ = "/proc/self/fd/" + std::to_string(writefd_);
+  drain_ = std::thread([this] {
+    char chunk[8192];
+    for (;;) {
+      const ssize_t n = ::read(readfd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      text_.append(chunk, static_cast<size_t>(n));
+    }
+  });
+}
+
+pipesink::~pipesink() {
+  take();
+  if (readfd_ >= 0) ::close(readfd_);
+}
+
+bool pipesink::ready(std::string& why) const {
+  if (writefd_ < 0) {
+    why = std::string("no pipe: ") + std::strerror(errno);
+    return false;
+  }
+  const int probe = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) {
+    why = name_ + ": " + std::strerror(errno) + " (is /proc mounted?)";
+    return false;
+  }
+  ::close(probe);
+  return true;
+}
+
+std::string pipesink::take() {
+  if (writefd_ >= 0) ::close(writefd_);
+  writefd_ = -1;
+  if (drain_.joinable()) drain_.join();
+  return std::move(text_);
+}
+
 bool memfile::put(const std::string& text) {
   if (::ftruncate(fd_, 0) != 0) return false;
   size_t done = 0;
@@ -56,20 +103,6 @@ bool memfile::put(const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return true;
-}
-
-bool memfile::get(std::string& text) const {
-  text.clear();
-  char chunk[8192];
-  off_t at = 0;
-  for (;;) {
-    ssize_t n = ::pread(fd_, chunk, sizeof chunk, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(chunk, static_cast<size_t>(n));
-    at += n;
-  }
 }
 
 }  // namespace lf

@@ -1,9 +1,11 @@
 // What libsrecord needs to be used safely from a program that must power
 // its socket off on every path: a quit handler that throws instead of
-// ending the process, and in-memory files the library opens by name.
+// ending the process, and in-memory files and pipes the library opens by
+// name.
 #pragma once
 #include <cstdarg>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <srecord/input/file.h>
@@ -49,10 +51,31 @@ class memfile {
   bool ready(std::string& why) const;
   const std::string& name() const { return name_; }
   bool put(const std::string& text);
-  bool get(std::string& text) const;
  private:
   int fd_ = -1;
   std::string name_;
+};
+
+// A pipe that the library writes its records into by name, drained into
+// text by a thread of its own. Unlike a file it has no size limit
+// (RLIMIT_FSIZE) and no disk to fill: the library's writer ends the
+// process on any write error, and here it can meet none.
+class pipesink {
+ public:
+  pipesink();
+  ~pipesink();
+  pipesink(const pipesink&) = delete;
+  pipesink& operator=(const pipesink&) = delete;
+  bool ready(std::string& why) const;
+  const std::string& name() const { return name_; }
+  // Once the library has closed the name: everything it wrote.
+  std::string take();
+ private:
+  int readfd_ = -1;
+  int writefd_ = -1;
+  std::string name_;
+  std::string text_;
+  std::thread drain_;
 };
 
 }  // namespace lf

@@ -39,15 +39,16 @@ bool writeimage(format fmt, const uint8_t* data, uint32_t size, const char* head
     if (!mem.get_header()) mem.set_header(header);
     if (!mem.get_execution_start_address()) mem.set_execution_start_address(0);
   }
-  memfile file;
+  pipesink file;
   std::string why;
   if (!file.ready(why)) {
     err.what = why;
     return false;
   }
-  // The library's writer cannot take a quit handler of ours; with the
-  // name checked and the address size fitting the data it has nothing
-  // left to fail on but memory.
+  // The library's writer cannot take a quit handler of ours and ends the
+  // process on a write error; into a pipe, with the name checked and the
+  // address size fitting the data, it has nothing left to fail on but
+  // memory.
   {
     srecord::output::pointer out = fmt == format::ihex
                                        ? srecord::output_file_intel::create(file.name())
@@ -56,10 +57,7 @@ bool writeimage(format fmt, const uint8_t* data, uint32_t size, const char* head
     out->preferred_block_size_set(16);
     mem.walk(srecord::memory_walker_writer::create(out));
   }
-  if (!file.get(text)) {
-    err.what = "cannot read back the records written";
-    return false;
-  }
+  text = file.take();
   return true;
 }
 

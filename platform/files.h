@@ -3,7 +3,10 @@
 // are checked; each call is a service call for the break handler. A file
 // written anew goes to a new file beside it that replaces the old one only
 // once it is whole and closed; an append that fails is cut back to the old
-// length. Either way a failure leaves the old file as it was.
+// length. Either way a failure leaves the old file as it was: an old file
+// is never written in place. A symbolic link at the name is followed only
+// as the kernel's protected-symlinks rule allows, and never to make a
+// file; a refusal is named on standard error.
 #pragma once
 #include <sys/types.h>
 
@@ -32,7 +35,9 @@ class binfile {
   binfile& operator=(const binfile&) = delete;
   ~binfile();                   // without close(): the old file stays
   bool open(const char* name, openmode mode);
-  bool isopen() const { return f_ != nullptr; }
+  // An old file beside which no new file can be made opens, and every
+  // write to it fails.
+  bool isopen() const { return f_ != nullptr || unwritable_; }
   int getbyte();                // next byte, or -1 at the end or on error
   bool putbyte(uint8_t b);      // false on a write error
   bool close();                 // false when the file is not whole
@@ -44,6 +49,8 @@ class binfile {
   std::string target_;  // written anew: the name the new file takes at the close
   std::string temp_;    // ... and the new file's own name until then
   off_t oldlength_ = -1;  // appended: the length to cut back to on a failure
+  std::string made_;      // made in place, anew: removed unless written whole
+  bool unwritable_ = false;  // an old file that only a write in place could take
 };
 
 // The rest of an open file as text, at most most + 1 bytes of it (so that

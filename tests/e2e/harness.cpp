@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -46,11 +47,12 @@ struct childcmd {
   std::vector<std::string> env;
   std::string dir;
   unsigned long filelimit;
+  uid_t user;
   std::vector<char*> argv;
   std::vector<char*> envp;
 
   childcmd(const std::string& program, const std::vector<std::string>& a, const options& opt)
-      : dir(opt.dir), filelimit(opt.filelimit) {
+      : dir(opt.dir), filelimit(opt.filelimit), user(opt.user) {
     args.push_back(program);
     args.insert(args.end(), a.begin(), a.end());
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -83,6 +85,9 @@ struct childcmd {
       rlimit r{filelimit, filelimit};
       if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(127);
     }
+    if (user && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                 ::setresuid(user, user, user) != 0))
+      ::_exit(127);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

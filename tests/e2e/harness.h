@@ -60,6 +60,9 @@ struct options {
   // Largest file the program may write, in bytes (a full disk, as far as
   // that file goes); 0: no limit.
   unsigned long filelimit = 0;
+  // The user (and group of the same number) the program runs as, with no
+  // supplementary groups; 0: the tests' own. Needs root.
+  uid_t user = 0;
 };
 
 // One program on its own pseudo-terminal, its output collected in the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,33 +52,150 @@ class OutputFiles : public simrun {
 };
 
 // O or A onto an old file, and the new bytes stop at the limit: "File
-// writing error", code 3, and the old file as it was, at its old length.
+// writing error", code 3, the report written and the old file as it was,
+// at its old length. A HEX file too, whose records the library writes
+// first: it must not end the run itself when they pass the limit.
 TEST_F(OutputFiles, FailedReadToAnExistingFileKeepsTheOldFile) {
   const std::string chip = pattern(2048, 9);
-  const std::string old = pattern(300, 4);
+  struct oldfile {
+    const char* name;
+    std::string bytes;
+  } const olds[] = {{"out.bin", pattern(300, 4)},
+                    {"out.hex", ":0400000001020304F2\n:00000001FF\n"}};
   options limited;
   limited.filelimit = 1000;
   for (const edition& e : editions) {
-    for (const char* key : {"o", "a"}) {
-      SCOPED_TRACE(std::string(e.name) + " " + key);
+    for (const oldfile& o : olds) {
+      for (const char* key : {"o", "a"}) {
+        SCOPED_TRACE(std::string(e.name) + " " + o.name + " " + key);
+        writefile(state(), chip);
+        writefile(file(o.name), o.bytes);
+        ::remove(reportfile().c_str());
+        ptyrun p(e.program, args("AT89C2051", dos(e, {file(o.name), "/R"})), limited);
+        ASSERT_TRUE(p.waitfor("Insert IC")) << p.text();
+        const std::set<std::string> before = names();
+        p.send(" ");
+        ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+        p.send(key);
+        ASSERT_TRUE(p.waitfor("File writing error")) << p.text();
+        ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+        p.send(" ");
+        EXPECT_EQ(p.finish(), 3) << p.text();
+        EXPECT_EQ(readfile(file(o.name)), o.bytes);
+        std::set<std::string> after = names();
+        EXPECT_EQ(after.erase("report.txt"), 1u) << "no report";
+        EXPECT_EQ(after, before) << "a file left behind";
+        EXPECT_EQ(readfile(state()), chip);
+        expectclean();
+      }
+    }
+  }
+}
+
+// The user may write the old file but not make a new one in its folder:
+// the file is never written in place. "File writing error", code 3, the
+// reason on standard error and the old file as it was.
+TEST_F(OutputFiles, NoNewFileBesideTheOldOneKeepsTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  constexpr uid_t user = 65534;
+  const std::string chip = pattern(2048, 5);
+  const std::string old = "nine byte";
+  const std::string folder = file("locked");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
+  const std::string out = folder + "/old.bin";
+  options asuser;
+  asuser.user = user;
+  for (const edition& e : editions) {
+    SCOPED_TRACE(e.name);
+    writefile(state(), chip);
+    ASSERT_EQ(::chown(state().c_str(), user, user), 0);
+    ::remove(meta().c_str());
+    ::chmod(folder.c_str(), 0755);
+    writefile(out, old);
+    ASSERT_EQ(::chown(out.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ptyrun p(e.program, args("AT89C2051", dos(e, {out, "/R"})), asuser);
+    ASSERT_TRUE(p.waitfor("Insert IC")) << p.text();
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+    p.send("o");
+    ASSERT_TRUE(p.waitfor("File writing error")) << p.text();
+    ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+    p.send(" ");
+    EXPECT_EQ(p.finish(), 3) << p.text();
+    EXPECT_NE(p.text().find("old.bin: no new file can be made beside it (Permission denied): "
+                            "the old file is kept"),
+              std::string::npos)
+        << p.text();
+    EXPECT_EQ(readfile(out), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    expectclean();
+  }
+}
+
+// A link at the output name is followed only as the kernel's
+// protected-symlinks rule would let it, whether that guard is on or not:
+// another user's link in a shared sticky folder is refused by name, a link
+// to nothing never makes a file; the user's own link, and a link in a
+// folder that is not sticky, are followed to the file they name.
+TEST_F(OutputFiles, PlantedLinksAreFollowedOnlyAsTheKernelRuleAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's link";
+  const std::string chip = pattern(2048, 6);
+  const std::string victim = file("victim.bin");
+  const std::string shared = file("shared");
+  const std::string plain = file("plain");
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(plain.c_str(), 0755), 0);
+  struct linkcase {
+    const char* what;
+    std::string link;
+    std::string to;
+    uid_t owner;
+    bool followed;
+    const char* says;  // on a refusal
+  } const cases[] = {
+      {"another user's link in a sticky folder", shared + "/out.bin", victim, 65534, false,
+       "a symbolic link of another user in a shared sticky folder"},
+      {"own link in a sticky folder", shared + "/mine.bin", victim, 0, true, ""},
+      {"another user's link in a plain folder", plain + "/out.bin", victim, 65534, true, ""},
+      {"a link to nothing", plain + "/none.bin", file("made.bin"), 0, false,
+       "a symbolic link to nothing: no file is made through it"},
+  };
+  for (const edition& e : editions) {
+    for (const linkcase& c : cases) {
+      SCOPED_TRACE(std::string(e.name) + ": " + c.what);
       writefile(state(), chip);
-      writefile(file("out.bin"), old);
-      ::remove(reportfile().c_str());
-      ptyrun p(e.program, args("AT89C2051", dos(e, {file("out.bin"), "/R"})), limited);
+      writefile(victim, "precious");
+      ::remove(c.link.c_str());
+      ::remove(file("made.bin").c_str());
+      ASSERT_EQ(::symlink(c.to.c_str(), c.link.c_str()), 0);
+      ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
+      ptyrun p(e.program, args("AT89C2051", dos(e, {c.link, "/R"})));
       ASSERT_TRUE(p.waitfor("Insert IC")) << p.text();
-      const std::set<std::string> before = names();
       p.send(" ");
-      ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
-      p.send(key);
-      ASSERT_TRUE(p.waitfor("File writing error")) << p.text();
-      ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
-      p.send(" ");
-      EXPECT_EQ(p.finish(), 3) << p.text();
-      EXPECT_EQ(readfile(file("out.bin")), old);
-      std::set<std::string> after = names();
-      after.erase("report.txt");
-      EXPECT_EQ(after, before) << "a file left behind";
-      EXPECT_EQ(readfile(state()), chip);
+      if (exists(c.to)) {
+        ASSERT_TRUE(p.waitfor("already exists. (O)verwrite (A)ppend (T)erminate ? ")) << p.text();
+        p.send("o");
+      }
+      if (c.followed) {
+        ASSERT_TRUE(p.waitfor(e.ready)) << p.text();
+        p.send(" ");
+        EXPECT_EQ(p.finish(), 0) << p.text();
+        EXPECT_EQ(readfile(victim), chip);
+      } else {
+        ASSERT_TRUE(p.waitfor("for writing")) << p.text();
+        ASSERT_TRUE(p.waitfor("Remove IC and press space ...")) << p.text();
+        p.send(" ");
+        EXPECT_EQ(p.finish(), 3) << p.text();
+        EXPECT_NE(p.text().find(c.link + ": " + c.says), std::string::npos) << p.text();
+        EXPECT_EQ(readfile(victim), "precious");
+        EXPECT_FALSE(exists(file("made.bin")));
+      }
+      struct stat st {};
+      EXPECT_EQ(::lstat(c.link.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself stays";
       expectclean();
     }
   }

@@ -142,6 +142,7 @@ TEST_F(Records, BadFilesTouchNothing) {
     {"raw.hex", pattern(2048, 25), {}, "(the file looks binary: for a raw image give --format=raw)"},
     {"sum.s19", s19sum, {}, "line 2: checksum mismatch"},
     {"forced.bin", hex.substr(0, hex.find('\n') + 1), {"--format=ihex"}, "line 1: no end-of-file record"},
+    {"joined.hex", hex + hex, {}, "line 6: data after the end-of-file record"},
   };
   std::string chip = pattern(2048, 26);
   for (const edition& e : editions) {

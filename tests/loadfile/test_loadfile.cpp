@@ -311,6 +311,12 @@ TEST_F(loadfile, refusesbadfiles) {
     {"HEX two values", format::ihex, text(hl).insert(0, ":0100000000FF\n"), 2, "multiple",
      false},
     {"raw image named .hex", format::ihex, rawimage, 0, "", true},
+    {"HEX two files joined", format::ihex, text(hl) + text(hl), static_cast<long>(hl.size()) + 1,
+     "after the end-of-file record", false},
+    {"HEX garbage after the end", format::ihex, text(hl) + "\r\n\nMOV A,#12\n",
+     static_cast<long>(hl.size()) + 3, "after the end-of-file record", false},
+    {"HEX NULs after the end", format::ihex, text(hl) + std::string(3, '\0'),
+     static_cast<long>(hl.size()) + 1, "after the end-of-file record", true},
     {"S checksum", format::srec, changed(sl, 2, lastdigit(sl[2])), 3, "checksum mismatch",
      false},
     {"S digit", format::srec, changed(sl, 1, "S113000X" + sl[1].substr(8)), 2,
@@ -336,6 +342,17 @@ TEST_F(loadfile, refusesbadfiles) {
     EXPECT_EQ(shown.rfind("prog.hex: ", 0), 0u) << shown;
     EXPECT_EQ(shown.find("--format=raw") != std::string::npos, c.binary) << shown;
   }
+}
+
+// Blank lines and a DOS end-of-file mark after the HEX end record are no
+// data: the file reads as without them.
+TEST_F(loadfile, blanklinesafterthehexendrecord) {
+  const std::string data = randombytes(64, 5);
+  const std::string hex = objcopyto(format::ihex, data, 0);
+  lf::image out;
+  lf::fault err;
+  ASSERT_TRUE(lf::readimage(format::ihex, hex + "\r\n  \n\t\n\x1A", 65536, out, err)) << err.what;
+  EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), data);
 }
 
 // A text past the limit (what an endless source gives the reader) is

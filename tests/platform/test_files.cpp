@@ -201,6 +201,28 @@ TEST_F(Files, NewFileTakesTheOldOnesPlaceAndRights) {
   EXPECT_EQ(entries(), 2u);
 }
 
+// A new name too long to take the new file's suffix is made in place,
+// exclusively; a write that fails removes it again, a whole one stays.
+TEST_F(Files, LongNewNameIsMadeInPlaceAndRemovedWhenNotWhole) {
+  const std::string name = path(std::string(250, 'n').c_str());
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole" : "cut");
+    pc::binfile f;
+    ASSERT_TRUE(f.open(name.c_str(), pc::openmode::write));
+    bool allok = true;
+    {
+      filelimit limit(whole ? 1 << 20 : 1000);
+      for (int i = 0; i < 2000; ++i) allok = f.putbyte('n') && allok;
+      allok = f.close() && allok;
+    }
+    EXPECT_EQ(allok, whole);
+    EXPECT_EQ(entries(), whole ? 1u : 0u);
+    if (whole) {
+      EXPECT_EQ(contents(name), std::string(2000, 'n'));
+    }
+  }
+}
+
 TEST_F(Files, ExistenceWithoutOpening) {
   const std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
