@@ -23,6 +23,7 @@
 
 #include "platform/breaks.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/hostpc.h"
 #include "platform/sgr.h"
 
@@ -390,5 +391,10 @@ void conflush() {
 }
 
 bool conisterminal() { return con.terminal; }
+
+void fileproblem(const char* name, const std::string& why) {
+  conflush();
+  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, name, why.c_str());
+}
 
 }  // namespace pc

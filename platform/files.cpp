@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "platform/breaks.h"
-#include "platform/console.h"
 
 namespace pc {
 
@@ -40,12 +39,6 @@ bool isfolder(const char* name) {
 binfile::~binfile() { abandon(); }
 
 namespace {
-
-// A refusal on standard error, as the ports' problems are named.
-void refuse(const char* name, const std::string& why) {
-  conflush();
-  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, name, why.c_str());
-}
 
 std::string folderof(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -91,7 +84,7 @@ std::string linkrefusal(const char* name) {
 // fails, and the old file stays as it was.
 bool binfile::openanew(const char* name) {
   if (const std::string why = linkrefusal(name); !why.empty()) {
-    refuse(name, why);
+    fileproblem(name, why);
     return false;
   }
   struct stat st {};
@@ -111,7 +104,7 @@ bool binfile::openanew(const char* name) {
   if (fd < 0 && exists) {
     const int err = errno;
     if (::access(name, W_OK) != 0) return false;  // not the user's to write
-    refuse(name, std::string("no new file can be made beside it (") + std::strerror(err) +
+    fileproblem(name, std::string("no new file can be made beside it (") + std::strerror(err) +
                      "): the old file is kept");
     unwritable_ = true;
     return true;
@@ -157,7 +150,7 @@ bool binfile::open(const char* name, openmode mode) {
   if (mode == openmode::write) return openanew(name);
   if (mode == openmode::append) {
     if (const std::string why = linkrefusal(name); !why.empty()) {
-      refuse(name, why);
+      fileproblem(name, why);
       return false;
     }
   }

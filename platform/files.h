@@ -26,6 +26,11 @@ bool fileexists(const char* name);
 // The name is a folder: no file to read, nor one to replace.
 bool isfolder(const char* name);
 
+// Why a file is refused, or cannot be written anew, told to the user: the
+// programs name it on standard error after the console's text
+// (platform/console.cpp); the editor has its own.
+void fileproblem(const char* name, const std::string& why);
+
 enum class openmode { read, write, append };
 
 class binfile {
