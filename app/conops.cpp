@@ -70,9 +70,9 @@ void breakhandler() {
 
 // SIGTERM or SIGHUP: nobody may be there to answer, so the socket goes
 // dead at once and the run ends without a prompt or a sound.
-void terminatehandler(int signo) {
+void terminatehandler(int code) {
   poweroff();
-  pc::progexit(128 + signo);
+  pc::progexit(code);
 }
 
 bool windowscheck() {

@@ -13,5 +13,5 @@ void esccheck();
 [[noreturn]] void removeexit(int code);
 int stepkey();
 void breakhandler();             // installed at start-up; never returns
-void terminatehandler(int signo);
+void terminatehandler(int code);
 bool windowscheck();

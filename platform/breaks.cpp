@@ -28,6 +28,7 @@ volatile std::sig_atomic_t contpending = 0;
 
 void (*onbreak)() = nullptr;
 void (*onterminate)(int) = nullptr;
+int (*faultcheck)() = nullptr;
 bool inbreak = false;
 bool interminate = false;
 bool ending = false;  // the program is on its way out: no handler starts
@@ -85,6 +86,8 @@ bool pending() { return breakpending || termpending || contpending; }
 
 }  // namespace
 
+bool breaksin() { return nsaved > 0; }
+
 void breakinit() {
   breakrestore();
   breakpending = 0;
@@ -106,7 +109,17 @@ void setbreakhandler(void (*handler)()) {
   ending = false;
 }
 
-void setterminatehandler(void (*handler)(int signo)) {
+int earlyend(int code) {
+  const int signo = termpending ? static_cast<int>(termpending) : breakpending ? SIGINT : 0;
+  if (!signo) return code;
+  breakrestore();
+  std::raise(signo);
+  return 128 + signo;  // a signal the program was started with ignoring
+}
+
+void setfaultcheck(int (*check)()) { faultcheck = check; }
+
+void setterminatehandler(void (*handler)(int code)) {
   onterminate = handler;
   ending = false;
 }
@@ -123,12 +136,20 @@ void servicecheck() {
     termpending = 0;
     return;
   }
+  if (faultcheck && !interminate) {
+    if (const int code = faultcheck()) {
+      faultcheck = nullptr;
+      running guard(interminate);
+      if (onterminate) onterminate(code);
+      endnow(code);
+    }
+  }
   if (termpending && !interminate) {
     int signo = termpending;
     termpending = 0;
     terminated = true;
     running guard(interminate);
-    if (onterminate) onterminate(signo);
+    if (onterminate) onterminate(128 + signo);
     endnow(128 + signo);
   }
   if (breakpending) {

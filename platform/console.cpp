@@ -11,8 +11,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/hostpc.h"
+#include "platform/progname.h"
 #include "platform/sgr.h"
 
 namespace pc {
@@ -37,6 +40,9 @@ constexpr std::size_t pushsize = 4096;  // text is written out in pieces this bi
 // line the next one covers is dropped, so a reader that never reads
 // cannot grow the buffer without bound.
 constexpr std::size_t keepsize = 1 << 20;
+// How long the end waits for a terminal that has stopped reading to take
+// the few bytes that show the cursor again and reset the colours.
+constexpr int restorems = 100;
 
 struct consolestate {
   bool terminal = false;
@@ -198,6 +204,49 @@ void putheld() {
   con.held.clear();
 }
 
+// Only here does the output wait for its reader. A signal still takes
+// effect at once: Ctrl-C and the terminate handler run from here, and once
+// the program is ending, one abandons the text that is left: how many
+// bytes, 0 when all went out.
+std::size_t flushall() {
+  putheld();
+  for (;;) {
+    push();
+    if (con.out.empty() || endasked()) break;
+    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+    if (pollsignals(&pfd, 1, -1) < 0 && errno == EINTR) {
+      if (endasked()) break;
+      servicecheck();
+    }
+  }
+  const std::size_t left = con.out.size();
+  con.out.clear();
+  return left;
+}
+
+// The bytes alone, when the end gave up the text before them: a short
+// wait for the terminal, then the text it holds unread is dropped to make
+// room, since a hidden cursor or a colour left on would outlast the run in
+// the user's shell.
+void restorenow(std::string_view seq) {
+  std::size_t done = 0;
+  const auto out = [&] {  // true once all is out, or the output is gone
+    while (done < seq.size()) {
+      const ssize_t k = writenow(seq.data() + done, seq.size() - done);
+      if (k < 0) return true;
+      if (k == 0) return false;
+      done += static_cast<std::size_t>(k);
+    }
+    return true;
+  };
+  if (out()) return;
+  pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+  ::poll(&pfd, 1, restorems);
+  if (out()) return;
+  ::tcflush(STDOUT_FILENO, TCOFLUSH);
+  out();
+}
+
 int visible(int attr) { return attr & (con.blinkmode ? 0x8F : 0x0F); }
 
 void render(int want) {
@@ -276,13 +325,20 @@ void constyle(bool batch) {
   con.hold = batch || !con.terminal;
 }
 
+// At every end, also when the terminal has stopped reading: what of the
+// restore sequence the flush gave up goes out on its own.
 void conrestore() {
+  std::string seq;
+  if (con.escapes && con.shown != plain) seq += "\x1b[0m";
+  if (con.cursorhidden) seq += "\x1b[?25h";
   render(plain);
   if (con.cursorhidden) {
     put("\x1b[?25h");
     con.cursorhidden = false;
   }
-  conflush();
+  const std::size_t left = flushall();
+  if (left > 0 && !seq.empty())
+    restorenow(std::string_view(seq).substr(seq.size() - std::min(left, seq.size())));
   blockingagain();
 }
 
@@ -373,28 +429,13 @@ void conpush() {
   push();
 }
 
-// Only here does the output wait for its reader. A signal still takes
-// effect at once: Ctrl-C and the terminate handler run from here, and once
-// the program is ending, one abandons the text that is left.
-void conflush() {
-  putheld();
-  for (;;) {
-    push();
-    if (con.out.empty() || endasked()) break;
-    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-    if (pollsignals(&pfd, 1, -1) < 0 && errno == EINTR) {
-      if (endasked()) break;
-      servicecheck();
-    }
-  }
-  con.out.clear();
-}
+void conflush() { flushall(); }
 
 bool conisterminal() { return con.terminal; }
 
 void fileproblem(const char* name, const std::string& why) {
   conflush();
-  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, name, why.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", progname(), name, why.c_str());
 }
 
 }  // namespace pc

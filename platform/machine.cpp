@@ -18,6 +18,7 @@
 #include "platform/lpttable.h"
 #include "platform/outcome.h"
 #include "platform/speaker.h"
+#include "sim/state.h"
 
 namespace pc {
 
@@ -244,7 +245,7 @@ bool platformstart(std::string& msg) {
   coninit();
   constyle(host.options.batch);
   kbdinit();
-  breakinit();
+  if (!breaksin()) breakinit();  // the programs install them first of all
   host.started = true;
   if (host.options.sim) {
     // The simulator needs no rights; its state, report and trace are the
@@ -252,6 +253,8 @@ bool platformstart(std::string& msg) {
     if (!droprights(msg)) return false;
     if (!sim::start(host.options.simcfg, msg)) return false;
     host.simstarted = true;
+    // A state file cut under the run is a file that cannot be written.
+    setfaultcheck([] { return sim::statecut() ? 3 : 0; });
     attachsim();
     return true;
   }
@@ -261,6 +264,7 @@ bool platformstart(std::string& msg) {
 
 bool platformend() {
   breaksoff();
+  setfaultcheck(nullptr);
   nosound();
   bool ok = true;
   if (host.simstarted) {

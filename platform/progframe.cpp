@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/breaks.h"
 #include "platform/machine.h"
 #include "platform/outcome.h"
 #include "platform/progexit.h"
@@ -106,32 +107,33 @@ bool longoptions(int& argc, char** argv, std::string& msg) {
 }
 
 int runprogram(const programframe& f, int argc, char** argv) {
+  breakinit();  // before anything else: a signal from the first moment on is taken
   setprogname(f.name);
   ownboard(f.board);
   std::string msg;
-  if (!longoptions(argc, argv, msg)) return refused(msg, f.rcusage);
+  if (!longoptions(argc, argv, msg)) return earlyend(refused(msg, f.rcusage));
   if (!f.takeown(argc, argv, msg)) {
     std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
-    return f.rcusage;
+    return earlyend(f.rcusage);
   }
   switch (takeoptions(argc, argv, msg)) {
     case optresult::help:
       f.help();
-      return 0;
+      return earlyend(0);
     case optresult::list:
       f.list();
-      return 0;
+      return earlyend(0);
     case optresult::version:
       std::printf("%s %s\n", f.name, f.version);
-      return 0;
+      return earlyend(0);
     case optresult::error:
-      return refused(msg, f.rcusage);
+      return earlyend(refused(msg, f.rcusage));
     case optresult::ok:
       break;
   }
   if (!platformstart(msg)) {
     platformend();
-    return refused(msg, f.rcusage);
+    return earlyend(refused(msg, f.rcusage));
   }
   int code = f.rcok;
   try {

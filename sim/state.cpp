@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,12 @@
 
 namespace sim {
 
+struct statemapping {
+  uint8_t* at = nullptr;
+  std::size_t size = 0;
+  volatile std::sig_atomic_t cut = 0;
+};
+
 namespace {
 
 std::string syserr(const std::string& what, const std::string& path) {
@@ -26,6 +33,55 @@ std::string syserr(const std::string& what, const std::string& path) {
 }
 
 constexpr std::size_t metamax = 4096;  // a .meta is a line or two
+
+// The mapped state files, for the SIGBUS that another program's cut of
+// one (: > chip.bin) brings at the next access to a page past its new end.
+constexpr int maxmappings = 4;
+statemapping mappings[maxmappings];
+int nmapped = 0;
+struct sigaction busbefore {};
+volatile std::sig_atomic_t anycut = 0;
+
+// The cut file's pages give way to zeroed memory of the run's own, so the
+// access that faulted and the rest of the run go on without the file; the
+// run is stopped at its next service call. Any other SIGBUS is the one it
+// was before.
+extern "C" void busfault(int signo, siginfo_t* info, void*) {
+  const auto* a = static_cast<const uint8_t*>(info->si_addr);
+  for (statemapping& m : mappings) {
+    if (!m.at || a < m.at || a >= m.at + m.size) continue;
+    mmap(m.at, m.size, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    m.cut = 1;
+    anycut = 1;
+    return;
+  }
+  sigaction(signo, &busbefore, nullptr);  // the access faults again, as before
+}
+
+statemapping* watch(uint8_t* at, std::size_t size) {
+  for (statemapping& m : mappings) {
+    if (m.at) continue;
+    if (nmapped++ == 0) {
+      anycut = 0;
+      struct sigaction sa {};
+      sa.sa_sigaction = busfault;
+      sa.sa_flags = SA_SIGINFO;
+      sigemptyset(&sa.sa_mask);
+      sigaction(SIGBUS, &sa, &busbefore);
+    }
+    m.cut = 0;
+    m.size = size;
+    m.at = at;
+    return &m;
+  }
+  return nullptr;
+}
+
+void unwatch(statemapping* m) {
+  if (!m) return;
+  m->at = nullptr;
+  if (--nmapped == 0) sigaction(SIGBUS, &busbefore, nullptr);
+}
 
 // The .meta beside the state file: lock=1,2 sets bits 1 and 2; damaged=1
 // marks a part that was harmed. A regular file of at most a few KB, never
@@ -184,6 +240,7 @@ bool chipstate::open(const std::string& path, const std::string& chip, uint32_t 
   }
   fd_ = fd;
   mem_ = static_cast<uint8_t*>(p);
+  watched_ = watch(mem_, size);
   size_ = size;
   path_ = path;
   chip_ = chip;
@@ -202,11 +259,18 @@ bool chipstate::open(const std::string& path, const std::string& chip, uint32_t 
 
 void chipstate::close() {
   if (!mem_) return;
-  if (msync(mem_, size_, MS_SYNC) != 0) {
+  if (watched_ && watched_->cut) {
+    const std::string err = "state file " + path_ +
+                            " was cut by another program during the run: the chip's bytes are lost";
+    std::fprintf(stderr, "simulator: %s\n", err.c_str());
+    if (failed_.empty()) failed_ = err;
+  } else if (msync(mem_, size_, MS_SYNC) != 0) {
     const std::string err = syserr("cannot write state file", path_);
     std::fprintf(stderr, "simulator: %s\n", err.c_str());
     if (failed_.empty()) failed_ = err;
   }
+  unwatch(watched_);
+  watched_ = nullptr;
   munmap(mem_, size_);
   ::close(fd_);  // the lock goes with it
   fd_ = -1;
@@ -261,6 +325,8 @@ void chipstate::writemeta() {
   std::fprintf(stderr, "simulator: %s\n", err.c_str());
   if (failed_.empty()) failed_ = err;
 }
+
+bool statecut() { return anycut != 0; }
 
 std::string defaultstate(const std::string& part, std::string& err) {
   std::string dir;

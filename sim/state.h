@@ -9,6 +9,8 @@
 
 namespace sim {
 
+struct statemapping;
+
 class chipstate {
  public:
   chipstate() = default;
@@ -44,10 +46,15 @@ class chipstate {
   std::string failed_;
   int fd_ = -1;
   uint8_t* mem_ = nullptr;
+  statemapping* watched_ = nullptr;  // for a cut of the file during the run
   uint32_t size_ = 0;
   std::array<bool, 3> locks_{};
   bool damaged_ = false;
 };
+
+// A state file was cut shorter by another program while mapped: its pages
+// are memory of the run's own now, and the run must stop.
+bool statecut();
 
 // $XDG_STATE_HOME/veltro/PART.bin, else $HOME/.local/state/veltro/PART.bin;
 // the directory is made. Empty with err when neither variable is set.

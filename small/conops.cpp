@@ -56,9 +56,9 @@ void breakhandler() {
   pc::progexit(128 + SIGINT);
 }
 
-void terminatehandler(int signo) {
+void terminatehandler(int code) {
   socketoff();
-  pc::progexit(128 + signo);
+  pc::progexit(code);
 }
 
 }  // namespace kandip

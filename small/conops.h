@@ -16,6 +16,6 @@ void esccheck();
 [[noreturn]] void escstop();     // as ESC: socket off, TERMINATED, the remove prompt
 [[noreturn]] void removeexit(int code);
 void breakhandler();             // Ctrl-C; never returns
-void terminatehandler(int signo);
+void terminatehandler(int code);
 
 }  // namespace kandip

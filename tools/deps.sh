@@ -3,7 +3,8 @@
 # cmake, ninja, g++, GoogleTest, libsrecord with pkg-config (HEX and
 # S-record files), objcopy (independent HEX fixtures for the tests), scdoc
 # (the manual pages), groff (their check), dpkg-shlibdeps with file (the
-# Debian package's dependencies) and lintian (the package's check).
+# Debian package's dependencies), lintian (the package's check) and setcap
+# (libcap2-bin: a test gives a program a file capability).
 # Needs root only when something is missing.
 set -euo pipefail
 missing=()
@@ -23,6 +24,8 @@ command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v file >/dev/null || missing+=(file)
 [ -f /usr/include/ncursesw/curses.h ] || missing+=(libncurses-dev)
 command -v tmux >/dev/null || missing+=(tmux)
+# setcap, for the test that a file capability is dropped
+[ -x /sbin/setcap ] || command -v setcap >/dev/null || missing+=(libcap2-bin)
 command -v lintian >/dev/null || missing+=(lintian)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"

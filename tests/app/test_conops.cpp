@@ -138,7 +138,7 @@ TEST_F(conops, breakhandler) {
 TEST_F(conops, terminatehandlerendsatonce) {
   powered();
   keys({'k'});
-  EXPECT_EQ(endcode([] { terminatehandler(15); }), 128 + 15);
+  EXPECT_EQ(endcode([] { terminatehandler(128 + 15); }), 128 + 15);
   EXPECT_EQ(output(), "");
   EXPECT_EQ(pc::getch(), 'k');
   EXPECT_EQ(work.epromblock, nullptr);

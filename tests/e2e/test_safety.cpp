@@ -4,6 +4,7 @@
 // for the program's own files.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -207,6 +208,45 @@ TEST_F(Safety, EpromEditionHardwareTestEscSwitchesOff) {
   ASSERT_TRUE(p.waitfor("TERMINATED")) << p.text();
   EXPECT_EQ(p.finish(), 1);
   expectclean();
+}
+
+// A terminal that has stopped reading when the run is ended still gets
+// the cursor and the colours back: at the first prompt (green, and the
+// cursor hidden in veltro's editions) a writer of our own fills the
+// terminal, SIGTERM ends the run, and the terminal's last bytes are the
+// reset.
+TEST_F(Safety, StalledTerminalStillGetsCursorAndColoursBack) {
+  const struct {
+    const char* program;
+    std::vector<std::string> dos;
+    std::string restore;
+  } runs[] = {{VELTRO_BIN, {"/E"}, "\x1b[0m\x1b[?25h"},
+              {VELTRO_EPROM_BIN, {"/E", "/D2"}, "\x1b[0m\x1b[?25h"},
+              {KANDIP_BIN, {"/E"}, "\x1b[0m"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program);
+    int master = -1, slave = -1;
+    char name[64];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fdrun p(run.program, args("AT89C2051", run.dos), slave, slave, slave);
+    ::close(slave);
+    std::string text;
+    ASSERT_TRUE(readuntil(master, text, "Insert IC and press space ...")) << text;
+    const int filler = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    const std::string junk(4096, '#');
+    while (::write(filler, junk.data(), junk.size()) > 0) {
+    }
+    ::close(filler);
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.finish(), 128 + SIGTERM);
+    std::string rest;
+    readuntil(master, rest, "\x01");  // to the end of the output
+    ::close(master);
+    ASSERT_GE(rest.size(), run.restore.size());
+    EXPECT_EQ(rest.substr(rest.size() - run.restore.size()), run.restore);
+    expectclean();
+  }
 }
 
 }  // namespace

@@ -179,4 +179,36 @@ TEST_F(SimFiles, SecondRunOnOneStateFileIsRefused) {
   expectclean();
 }
 
+// The state file cut by another program during a real-time write (its
+// pages are mapped): the run stops at once with a message that names the
+// file, code 3, the socket off and the report written.
+TEST_F(SimFiles, StateFileCutDuringTheRunStopsIt) {
+  const std::string image = pattern(2048, 8);
+  writefile(file("p.bin"), image);
+  const struct {
+    const char* program;
+    std::vector<std::string> dos;
+  } runs[] = {{VELTRO_BIN, {file("p.bin"), "/E", "/W", "/D2"}},
+              {VELTRO_EPROM_BIN, {file("p.bin"), "/E", "/W", "/D2"}},
+              {KANDIP_BIN, {file("p.bin"), "/E", "/W"}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program);
+    ::remove(state().c_str());
+    ::remove(meta().c_str());
+    ::remove(reportfile().c_str());
+    ptyrun p(run.program, args("AT89C2051", run.dos, {"--sim-time=real"}));
+    ASSERT_TRUE(p.waitfor("Insert IC")) << p.text();
+    p.send(" ");
+    ASSERT_TRUE(p.waitfor("Address: 0040h")) << p.text();
+    ASSERT_EQ(::truncate(state().c_str(), 0), 0);
+    EXPECT_EQ(p.finish(), 3) << p.text();
+    EXPECT_TRUE(has(p.text(), "simulator: state file " + state() +
+                                  " was cut by another program during the run"))
+        << p.text();
+    EXPECT_FALSE(has(p.text(), "READY")) << p.text();
+    ASSERT_TRUE(exists(reportfile()));
+    expectclean();
+  }
+}
+
 }  // namespace

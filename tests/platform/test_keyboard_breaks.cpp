@@ -1,6 +1,8 @@
 // Ctrl-Break and the termination signals: the handlers run at a service
 // call, once, never re-entered, and a termination always ends the run.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +20,7 @@ namespace {
 
 int breaks = 0;
 int terminations = 0;
-int lastsigno = 0;
+int lastcode = 0;
 enum class inside { nothing, secondbreak, termination };
 inside during = inside::nothing;
 
@@ -36,16 +38,16 @@ void onbreak() {
   pc::progexit(4);
 }
 
-void onterminate(int signo) {
+void onterminate(int code) {
   ++terminations;
-  lastsigno = signo;
+  lastcode = code;
   pc::progexit(99);
 }
 
 class Breaks : public ::testing::Test {
  protected:
   void SetUp() override {
-    breaks = terminations = lastsigno = 0;
+    breaks = terminations = lastcode = 0;
     during = inside::nothing;
     pc::breakinit();
     pc::setbreakhandler(onbreak);
@@ -83,14 +85,14 @@ TEST_F(Breaks, TerminationEndsEvenDuringTheBreakHandler) {
   EXPECT_EQ(endcode(), 99);
   EXPECT_EQ(breaks, 1);
   EXPECT_EQ(terminations, 1);
-  EXPECT_EQ(lastsigno, SIGTERM);
+  EXPECT_EQ(lastcode, 128 + SIGTERM);
 }
 
 TEST_F(Breaks, TerminationComesBeforeABreak) {
   std::raise(SIGINT);
   std::raise(SIGHUP);
   EXPECT_EQ(endcode(), 99);
-  EXPECT_EQ(lastsigno, SIGHUP);
+  EXPECT_EQ(lastcode, 128 + SIGHUP);
   EXPECT_EQ(breaks, 0);
 }
 
@@ -117,6 +119,38 @@ TEST_F(Breaks, NothingRunsWhileAnExitUnwinds) {
   pc::setbreakhandler(onbreak);
   std::raise(SIGINT);
   EXPECT_EQ(endcode(), 4);
+}
+
+// A fault the machine's check reports (the simulator's state file cut)
+// ends the run through the terminate handler with its own code, once.
+TEST_F(Breaks, FaultCheckEndsThroughTheTerminateHandler) {
+  static bool fault = false;
+  fault = false;
+  pc::setfaultcheck([] { return fault ? 3 : 0; });
+  EXPECT_EQ(endcode(), -1);
+  fault = true;
+  EXPECT_EQ(endcode(), 99);
+  EXPECT_EQ(lastcode, 3);
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(endcode(), -1);
+  pc::setfaultcheck(nullptr);
+}
+
+// Before the machine is up, a signal taken ends the process as its
+// default action does; without one the code stands.
+TEST_F(Breaks, EarlyEndTakesThePendingSignalsDefault) {
+  EXPECT_EQ(pc::earlyend(7), 7);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    pc::breakinit();
+    std::raise(SIGTERM);
+    pc::earlyend(0);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST_F(Breaks, WithoutHandlersTheCodeTellsTheSignal) {
