@@ -877,4 +877,20 @@ TEST_F(Eprom, RepeatStartsWithTheErasedTest) {
   expectclean();
 }
 
+// /X is a 16-bit number, as in the original: /X65536 is /X0, pulses of no
+// length. The image does not program, and the run must not pass for a good
+// one: the compare finds the first byte wrong and the run ends with 5.
+TEST_F(Eprom, PulseLengthThatWrapsToZeroEndsWithTheFailedCompare) {
+  const std::string image = pattern(256, 15);
+  writefile(file("prog.bin"), image);
+  piperesult r = piped(args("27C64", {file("prog.bin"), "/W", "/C", "/D64", "/X65536"},
+                            {"--sim-erased"}),
+                       std::string(8, ' '));
+  EXPECT_EQ(r.code, 5) << r.out << r.err;
+  EXPECT_NE(r.out.find("Max t: 0.0 ms"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Expected: "), std::string::npos) << r.out;
+  EXPECT_TRUE(readfile(state()).compare(0, image.size(), image) != 0) << "programmed";
+  expectclean();
+}
+
 }  // namespace
