@@ -69,24 +69,6 @@ std::string shellquote(const std::string& s) {
 
 }  // namespace
 
-scratch::scratch() {
-  char tmpl[] = "/tmp/imagedit-tty-XXXXXX";
-  dir = ::mkdtemp(tmpl);
-}
-
-scratch::~scratch() { fs::remove_all(dir); }
-
-std::string readfile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writefile(const std::string& name, const std::string& data) {
-  std::ofstream(name, std::ios::binary) << data;
-}
-
 term::term(const scratch& s, const launch& l) : dir_(s.dir) {
   static int terms = 0;
   const std::string id = std::to_string(++terms);

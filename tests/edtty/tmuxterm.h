@@ -5,20 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/testkit.h"
+
 namespace tty {
 
 // A fresh directory under /tmp, removed with its contents at the end.
-struct scratch {
-  std::string dir;
-  scratch();
-  ~scratch();
-  scratch(const scratch&) = delete;
-  scratch& operator=(const scratch&) = delete;
-  std::string file(const std::string& name) const { return dir + "/" + name; }
+struct scratch : testkit::tempfolder {
+  std::string dir = path.string();
+  scratch() : tempfolder("imagedit-tty") {}
 };
 
-std::string readfile(const std::string& name);
-void writefile(const std::string& name, const std::string& data);
+using testkit::readfile;
+using testkit::writefile;
 
 // A program run with standard input from /dev/null (no terminal) and
 // standard output captured; status as waitpid gives it.
