@@ -299,20 +299,15 @@ std::string sgrfor(int attr, bool blinkmode) {
   return s;
 }
 
+// The whole state starts anew in one assignment, so a member added later
+// cannot keep a value from an earlier run of the same process (tests).
 void coninit() {
   conflush();
   blockingagain();
+  con = consolestate{};
   con.terminal = ::isatty(STDOUT_FILENO) == 1;
   nonblocking();
   con.escapes = con.terminal;
-  con.hold = false;
-  con.batch = false;
-  con.held.clear();
-  con.blinkmode = true;
-  con.cursorhidden = false;
-  con.attr = lightgray;
-  con.shown = plain;
-  con.linestart = true;
 }
 
 // NO_COLOR (any value) and TERM=dumb: no escape sequence at all, as when
