@@ -91,8 +91,7 @@ void startup(int argc, char** argv) {
 
   std::string msg;
   if (!pc::devicechosen(rowoftype(dev.devicetype)->part, msg)) {
-    pc::conflush();
-    std::fprintf(stderr, "%s\n", msg.c_str());
+    pc::errprintf("%s\n", msg.c_str());
     pc::resultreason(msg);
     pc::progexit(rcusage);
   }

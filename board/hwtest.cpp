@@ -140,7 +140,7 @@ void flashlines() {
 void hwtest() {
   if constexpr (epromedition) {
     pc::conflush();
-    std::fputs(hwtestwarning, stderr);
+    pc::errprintf("%s", hwtestwarning);
   }
   supplylines();
   modelines();

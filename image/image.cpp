@@ -36,8 +36,7 @@ constexpr size_t workblock = 65560;   // room to start the area at a paragraph
   pc::textattr(pc::lightred);
   pc::cprintf("%s", text);
   if (why) {
-    pc::conflush();
-    std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(name, *why).c_str());
+    pc::errprintf("%s: %s\n", pc::progname(), lf::faultline(name, *why).c_str());
     pc::resultreason(lf::faultline(name, *why));
   }
   pc::resultreason(pc::resulttext("cannot %s '%s'", verb, rs.filename));

@@ -428,9 +428,48 @@ void conflush() { flushall(); }
 
 bool conisterminal() { return con.terminal; }
 
-void fileproblem(const char* name, const std::string& why) {
+// Standard error is often the very terminal standard output is, through
+// the same open file (a shell's 2>&1, or both inherited from it), and so
+// shares the non-blocking mode the run keeps on standard output: a message
+// written while the terminal catches up would be refused in part. It goes
+// out after the console's text and waits for its reader as that does.
+int errprintf(const char* fmt, ...) {
   conflush();
-  std::fprintf(stderr, "%s: %s: %s\n", progname(), name, why.c_str());
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  if (n <= 0) {
+    va_end(again);
+    return n;
+  }
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, again);
+  va_end(again);
+  s.resize(static_cast<std::size_t>(n));
+  std::fflush(stderr);
+  std::size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t k = ::write(STDERR_FILENO, s.data() + done, s.size() - done);
+    if (k > 0) {
+      done += static_cast<std::size_t>(k);
+      continue;
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || endasked()) break;
+    pollfd pfd{STDERR_FILENO, POLLOUT, 0};
+    if (pollsignals(&pfd, 1, -1) < 0 && errno == EINTR) {
+      if (endasked()) break;
+      servicecheck();
+    }
+  }
+  return n;
+}
+
+void fileproblem(const char* name, const std::string& why) {
+  errprintf("%s: %s: %s\n", progname(), name, why.c_str());
 }
 
 }  // namespace pc

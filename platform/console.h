@@ -33,6 +33,9 @@ void normalcursor();
 void setblink(bool on);         // video BIOS 1003h: attribute bit 7 blinks
 void conpush();                 // write what the output takes now, never wait
 void conflush();                // write it all, waiting for the reader
+// A message on standard error, after the console's text, never lost to a
+// terminal that is catching up.
+int errprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void conresumed();              // after SIGCONT: the output non-blocking again
 bool conisterminal();
 

@@ -48,11 +48,9 @@ lptport* lptof(uint16_t port, unsigned& reg) {
   const int err = errno;
   p.lost = true;
   const long n = &p - host.lpt.data();
-  conflush();
-  std::fprintf(stderr,
-               "\r\n%s: LPT%ld (/dev/parport%ld): %s: the port stopped answering; the socket"
-               " may still be powered: switch the board off before you take out the chip\r\n",
-               progname(), n + 1, n, std::strerror(err));
+  errprintf("\r\n%s: LPT%ld (/dev/parport%ld): %s: the port stopped answering; the socket"
+            " may still be powered: switch the board off before you take out the chip\r\n",
+            progname(), n + 1, n, std::strerror(err));
   progexit(hwfailure);
 }
 

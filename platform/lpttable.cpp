@@ -158,8 +158,7 @@ uint16_t lptword(int n) {
     p.looked = true;
     if (p.problem.empty() && p.fd >= 0) lptclaim(p, n);
     if (!p.problem.empty()) {
-      conflush();
-      std::fprintf(stderr, "%s: %s\n", progname(), p.problem.c_str());
+      errprintf("%s: %s\n", progname(), p.problem.c_str());
     }
   }
   return p.problem.empty() && !p.lost ? p.base : 0;

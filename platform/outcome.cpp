@@ -61,8 +61,7 @@ std::string bycode(int code) {
 }  // namespace
 
 void reasonline(const std::string& text) {
-  conflush();
-  std::fprintf(stderr, "%s: %s\n", progname(), text.c_str());
+  errprintf("%s: %s\n", progname(), text.c_str());
 }
 
 std::string resulttext(const char* fmt, ...) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/breaks.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/outcome.h"
 #include "platform/progexit.h"
@@ -48,9 +49,9 @@ bool wantsvalue(std::string_view arg) {
 
 // A refusal before the run: the reason, and with --batch the outcome line.
 int refused(const std::string& msg, int code) {
-  std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
+  errprintf("%s: %s\n", progname(), msg.c_str());
   resultreason(msg);
-  if (batchmode()) std::fprintf(stderr, "%s\n", resultline(code).c_str());
+  if (batchmode()) errprintf("%s\n", resultline(code).c_str());
   return code;
 }
 
@@ -113,7 +114,7 @@ int runprogram(const programframe& f, int argc, char** argv) {
   std::string msg;
   if (!longoptions(argc, argv, msg)) return earlyend(refused(msg, f.rcusage));
   if (!f.takeown(argc, argv, msg)) {
-    std::fprintf(stderr, "%s: %s\n", progname(), msg.c_str());
+    errprintf("%s: %s\n", progname(), msg.c_str());
     return earlyend(f.rcusage);
   }
   switch (takeoptions(argc, argv, msg)) {
@@ -144,7 +145,7 @@ int runprogram(const programframe& f, int argc, char** argv) {
   // The simulator's files that could not be written must not pass for a
   // good run.
   if (!platformend() && code == f.rcok) code = f.rcfile;
-  if (batchmode()) std::fprintf(stderr, "%s\n", resultline(code).c_str());
+  if (batchmode()) errprintf("%s\n", resultline(code).c_str());
   return code;
 }
 

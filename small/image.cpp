@@ -27,8 +27,7 @@ namespace {
   pc::textattr(pc::lightred);
   pc::cprintf("%s", text);
   if (why) {
-    pc::conflush();
-    std::fprintf(stderr, "%s: %s\n", pc::progname(), lf::faultline(rs.filename, *why).c_str());
+    pc::errprintf("%s: %s\n", pc::progname(), lf::faultline(rs.filename, *why).c_str());
     pc::resultreason(lf::faultline(rs.filename, *why));
   }
   pc::resultreason(pc::resulttext("cannot %s '%s'", verb, rs.filename));

@@ -42,8 +42,7 @@ uint16_t worklength() { return rs.forceall ? rs.devicesize : img.datalength; }
 void simchip() {
   std::string msg;
   if (pc::devicechosen(rs.devicesize == 1024 ? "AT89C1051" : "AT89C2051", msg)) return;
-  pc::conflush();
-  std::fprintf(stderr, "%s\n", msg.c_str());
+  pc::errprintf("%s\n", msg.c_str());
   pc::resultreason(msg);
   pc::progexit(rcusage);
 }

@@ -311,3 +311,31 @@ TEST_F(ConsolePipe, StalledReaderNeitherBlocksNorGrowsWithoutBound) {
 }
 
 }  // namespace
+
+// Standard error on the same open file as standard output (a shell's
+// 2>&1) shares the non-blocking mode the run keeps there: a message longer
+// than the pipe holds, written while its reader catches up, still arrives
+// whole, after the console's text.
+TEST(ConsolePipeWrites, MessageOnStandardErrorSharingTheOutputArrivesWhole) {
+  fdtest::pipepair p;
+  fdtest::redirect out{STDOUT_FILENO, p.w};
+  fdtest::redirect err{STDERR_FILENO, p.w};
+  pc::coninit();
+  ASSERT_TRUE(::fcntl(STDERR_FILENO, F_GETFL) & O_NONBLOCK);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(p.r, buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+  });
+  const std::string msg(256 * 1024, 'm');
+  pc::outputs("before\n");
+  pc::errprintf("%s\n", msg.c_str());
+  pc::conrestore();
+  err.restore();
+  out.restore();
+  p.closewrite();
+  reader.join();
+  EXPECT_EQ(got.size(), 7 + msg.size() + 1);
+  EXPECT_EQ(got, "before\n" + msg + "\n");
+}
