@@ -33,8 +33,8 @@ std::string script(const std::string& prog) {
 // calls the function as bash does: command, current word, previous word.
 constexpr const char* driver = R"(source "$1" || exit 90
 shift
-spec=$(complete -p "${1##*/}") || exit 91
-[[ $spec =~ -F\ ([^ ]+) ]] || exit 92
+registered=$(complete -p "${1##*/}") || exit 91
+[[ $registered =~ -F\ ([^ ]+) ]] || exit 92
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))
 COMP_LINE="$*"
