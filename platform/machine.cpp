@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/bios.h"
 #include "platform/breaks.h"
 #include "platform/breakstate.h"
 #include "platform/console.h"
@@ -282,6 +283,17 @@ bool platformend() {
 }
 
 bool onsimulator() { return host.simulator; }
+
+// No parallel port at all: the kernel's drivers are not loaded, or there
+// is none.
+void noporthint() {
+  if (onsimulator()) return;
+  for (uint16_t n = 0; n < 4; n++)
+    if (biosword(static_cast<uint16_t>(0x08 + 2 * n)) != 0) return;
+  reasonline(
+      "no parallel port: load parport_pc and ppdev (sudo modprobe parport_pc ppdev), or try "
+      "the simulator with --sim");
+}
 
 bool devicechosen(const char* part, std::string& msg) {
   if (!host.simulator || !sim::running()) return true;

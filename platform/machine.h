@@ -33,6 +33,10 @@ bool platformend();
 
 bool onsimulator();
 
+// After the board search failed on a real PC whose BIOS table has no port
+// at all: one reason line on how to get one, or the simulator.
+void noporthint();
+
 // The part in the socket of the selected device row: the simulator takes it
 // when --sim-chip named none. False with msg when its state cannot be had.
 bool devicechosen(const char* part, std::string& msg);

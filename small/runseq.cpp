@@ -47,17 +47,6 @@ void simchip() {
   pc::progexit(rcusage);
 }
 
-// No parallel port at all on a real PC: the kernel's drivers are not
-// loaded, or there is none; say how to get one, or the simulator.
-void noporthint() {
-  if (pc::onsimulator()) return;
-  for (uint16_t n = 0; n < 4; n++)
-    if (pc::biosword(static_cast<uint16_t>(0x08 + 2 * n)) != 0) return;
-  pc::reasonline(
-      "no parallel port: load parport_pc and ppdev (sudo modprobe parport_pc ppdev), or try "
-      "the simulator with --sim");
-}
-
 void banner() {
   pc::textattr(pc::white);
   pc::cprintf("\n\rKandip Programmer V ");
@@ -67,7 +56,7 @@ void banner() {
   pc::textattr(pc::lightred);
   pc::cprintf("\a\nCann't find LPT port with programmer !  Abort...\r\n");
   pc::resultreason("no LPT port with the programmer");
-  noporthint();
+  pc::noporthint();
   pc::textattr(pc::lightgray);
   pc::progexit(rcusage);
 }
