@@ -160,13 +160,8 @@ void expectfloors() {
   }
 }
 
-TEST(clockend, RealPcWaitsEndAtTheirNominalTime) {
-  pc::detachsim();
-  expectfloors();
-}
-
-TEST(clockend, SimulatorOnRealTimeWaitsEndAtTheirNominalTime) {
-  simboard sb;  // its folder for the report
+// The simulator on real time with an empty socket, its files in sb's folder.
+void startrealtime(simboard& sb) {
   sim::config cfg;
   cfg.chip = "none";
   cfg.statefile = sb.statefile.string();
@@ -176,6 +171,16 @@ TEST(clockend, SimulatorOnRealTimeWaitsEndAtTheirNominalTime) {
   pc::attachsim();
   sb.up = true;
   ASSERT_FALSE(sim::virtualtime());
+}
+
+TEST(clockend, RealPcWaitsEndAtTheirNominalTime) {
+  pc::detachsim();
+  expectfloors();
+}
+
+TEST(clockend, SimulatorOnRealTimeWaitsEndAtTheirNominalTime) {
+  simboard sb;  // its folder for the report
+  ASSERT_NO_FATAL_FAILURE(startrealtime(sb));
   expectfloors();
   sb.stop();
   // The waits count as waiting in the report: at least the nominal time
@@ -230,15 +235,7 @@ TEST(clockend, RealPcPulseEndsAreNeverEarly) {
 
 TEST(clockend, SimulatorOnRealTimePulseEndsAreNeverEarly) {
   simboard sb;
-  sim::config cfg;
-  cfg.chip = "none";
-  cfg.statefile = sb.statefile.string();
-  cfg.reportfile = sb.reportfile.string();
-  std::string err;
-  ASSERT_TRUE(sim::start(cfg, err)) << err;
-  pc::attachsim();
-  sb.up = true;
-  ASSERT_FALSE(sim::virtualtime());
+  ASSERT_NO_FATAL_FAILURE(startrealtime(sb));
   expectuntil();
   sb.stop();
 }
@@ -250,15 +247,7 @@ TEST(clockend, RealPcDelaysAreNeverShort) {
 
 TEST(clockend, SimulatorOnRealTimeDelaysAreNeverShort) {
   simboard sb;
-  sim::config cfg;
-  cfg.chip = "none";
-  cfg.statefile = sb.statefile.string();
-  cfg.reportfile = sb.reportfile.string();
-  std::string err;
-  ASSERT_TRUE(sim::start(cfg, err)) << err;
-  pc::attachsim();
-  sb.up = true;
-  ASSERT_FALSE(sim::virtualtime());
+  ASSERT_NO_FATAL_FAILURE(startrealtime(sb));
   expectdelays();
   sb.stop();
 }
